@@ -1,0 +1,94 @@
+#include "device/usbconnection.h"
+
+#include "device/tone.h"
+#include "device/usbdeviceconstants.h"
+
+using namespace quellon;
+
+UsbConnection::UsbConnection(UsbApi& api, Tone& tone) : api_(api), tone_(tone) {}
+
+void UsbConnection::init()
+{
+    device_.reset();
+    handle_.store(nullptr);
+    api_.init();
+}
+
+void UsbConnection::setDeviceIds(std::uint16_t vendorId, std::uint16_t productId)
+{
+    vendorId_ = vendorId;
+    productId_ = productId;
+}
+
+bool UsbConnection::findAndOpen()
+{
+    api_.findBusses();
+    api_.findDevices();
+    // A handle left from a reset or a lost device is stale; closing it returns its descriptor.
+    if (UsbDevHandle* stale = handle()) {
+        api_.close(stale);
+        replaceHandle(nullptr);
+    }
+    device_.reset();
+
+    for (const UsbBus& bus : api_.getBusses()) {
+        for (const UsbDevice& candidate : bus.devices) {
+            if (candidate.idVendor != vendorId_ || candidate.idProduct != productId_)
+                continue;
+            // Only the first match is tried, even if a later one could be opened.
+            device_ = candidate;
+            UsbDevHandle* opened = nullptr;
+            lastOpenError_ = api_.open(candidate, opened);
+            replaceHandle(opened);
+            return opened != nullptr;
+        }
+    }
+    return false;
+}
+
+bool UsbConnection::close()
+{
+    std::lock_guard lock(handleLifetime_);
+    UsbDevHandle* current = handle_.load();
+    if (!current || api_.close(current) != 0)
+        return false;
+    handle_.store(nullptr);
+    device_.reset();
+    return true;
+}
+
+void UsbConnection::replaceHandle(UsbDevHandle* handle)
+{
+    std::lock_guard lock(handleLifetime_);
+    handle_.store(handle);
+}
+
+int UsbConnection::pollInput(UsbDevHandle* handle, Block& buffer)
+{
+    const int control = api_.controlMsg(handle, kVendorOut, kPollRequest, kEndpointIn, kMaxBlock,
+                                        nullptr, 0, kPollTimeoutMs);
+    if (control < 0) {
+        tone_.beep();
+        return control;
+    }
+    return api_.bulkRead(handle, kEndpointIn, buffer.data(), kMaxBlock, kPollTimeoutMs);
+}
+
+bool UsbConnection::sendKeyIfConnected(std::uint8_t byte)
+{
+    std::lock_guard lock(handleLifetime_);
+    UsbDevHandle* current = handle_.load();
+    if (!connected_.load() || !current)
+        return false;
+    sendKey(current, byte);
+    return true;
+}
+
+void UsbConnection::sendKey(UsbDevHandle* handle, std::uint8_t byte)
+{
+    // Both results are ignored: the byte goes out even when the control request failed.
+    api_.controlMsg(handle, kVendorOut, kKeyRequest, kEndpointOut, 0, nullptr, 0,
+                    kKeyControlTimeoutMs);
+    const char data = static_cast<char>(byte);
+    api_.bulkWrite(handle, kEndpointOut, &data, 1, kKeyWriteTimeoutMs);
+}

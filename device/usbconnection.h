@@ -1,0 +1,60 @@
+#pragma once
+
+#include "device/usbapi.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+class Tone;
+
+// The one connection to the device: finds, opens and closes it and makes the two exchanges the
+// terminal has with it. The worker thread scans and polls; the key thread sends on the same
+// handle at the same time, which libusb-1.0 allows.
+class UsbConnection {
+public:
+    using Block = std::array<char, 64>;
+
+    UsbConnection(UsbApi& api, Tone& tone);
+
+    void init();
+    // Scans for the first device with vendorId/productId in bus order and opens it; true when a
+    // handle was obtained. A handle recorded earlier is closed first.
+    bool findAndOpen();
+    // Closes the recorded handle; true when a handle was closed.
+    bool close();
+
+    // One input poll: a byte count (1 to 64), 0, or a negative errno.
+    int pollInput(UsbDevHandle* handle, Block& buffer);
+    // Sends one character on the recorded handle while connected; false when nothing was sent.
+    bool sendKeyIfConnected(std::uint8_t byte);
+
+    bool isConnected() const { return connected_.load(); }
+    void setConnected(bool connected) { connected_.store(connected); }
+    UsbDevHandle* handle() const { return handle_.load(); }
+    const std::optional<UsbDevice>& device() const { return device_; }
+    // Result of the last open attempt: 0, or the negative errno it failed with.
+    int lastOpenError() const { return lastOpenError_; }
+
+    void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);
+
+    UsbApi& api() { return api_; }
+
+private:
+    void sendKey(UsbDevHandle* handle, std::uint8_t byte);
+    void replaceHandle(UsbDevHandle* handle);
+
+    UsbApi& api_;
+    Tone& tone_;
+    std::atomic<bool> connected_{false};
+    std::atomic<UsbDevHandle*> handle_{nullptr};
+    // Held while a key is sent and while the handle is closed or replaced, so that a handle is
+    // never closed under a key send. The poll needs no lock: only the worker closes handles.
+    std::mutex handleLifetime_;
+    std::optional<UsbDevice> device_;
+    int lastOpenError_ = 0;
+    std::uint16_t vendorId_ = 0;
+    std::uint16_t productId_ = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The operations on the terminal's log. Line breaks in the log are CR LF.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    // Appends line on a line of its own: after a CR LF unless the log is empty or ends with one,
+    // and followed by CR LF only in those two cases.
+    virtual void addLine(const QString& line) = 0;
+    // Appends a block as the device sent it (Windows-1251 bytes); see logtext.h for the rules.
+    virtual void appendText(const QByteArray& bytes) = 0;
+    virtual void scrollToEnd() = 0;
+    virtual void clear() = 0;
+};
