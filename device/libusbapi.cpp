@@ -1,0 +1,200 @@
+#include "device/libusbapi.h"
+
+#include "device/libusberrno.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <libusb.h>
+#include <map>
+
+namespace
+{
+libusb_device_handle* nativeHandle(UsbDevHandle* handle)
+{
+    return reinterpret_cast<libusb_device_handle*>(handle);
+}
+
+UsbDevice describe(libusb_device* device)
+{
+    libusb_device_descriptor descriptor{};
+    // Served from the descriptors read at enumeration: it does no I/O and cannot fail.
+    libusb_get_device_descriptor(device, &descriptor);
+    UsbDevice described;
+    described.busNumber = libusb_get_bus_number(device);
+    described.address = libusb_get_device_address(device);
+    described.idVendor = descriptor.idVendor;
+    described.idProduct = descriptor.idProduct;
+    described.native = device;
+    return described;
+}
+
+// libusb lists devices in no stated order; the scan must see them in bus, then address order.
+std::vector<UsbBus> groupByBus(libusb_device* const* list)
+{
+    std::map<std::uint8_t, std::vector<UsbDevice>> byBus;
+    for (libusb_device* const* device = list; *device; ++device) {
+        const UsbDevice described = describe(*device);
+        byBus[described.busNumber].push_back(described);
+    }
+    std::vector<UsbBus> busses;
+    for (auto& [number, devices] : byBus) {
+        std::sort(devices.begin(), devices.end(),
+                  [](const UsbDevice& a, const UsbDevice& b) { return a.address < b.address; });
+        busses.push_back(UsbBus{number, std::move(devices)});
+    }
+    return busses;
+}
+} // namespace
+
+LibusbApi::~LibusbApi()
+{
+    freeSnapshot();
+    if (context_)
+        libusb_exit(context_);
+}
+
+void LibusbApi::init()
+{
+    if (context_)
+        return;
+    initResult_ = libusbErrorToErrno(libusb_init(&context_));
+    if (initResult_ != 0)
+        context_ = nullptr;
+}
+
+int LibusbApi::findBusses()
+{
+    const int result = refresh();
+    if (result < 0)
+        return result;
+    std::lock_guard lock(snapshotMutex_);
+    return static_cast<int>(busses_.size());
+}
+
+int LibusbApi::findDevices()
+{
+    return refresh();
+}
+
+std::vector<UsbBus> LibusbApi::getBusses()
+{
+    std::lock_guard lock(snapshotMutex_);
+    return busses_;
+}
+
+int LibusbApi::refresh()
+{
+    if (!context_)
+        return initResult_ != 0 ? initResult_ : -EINVAL;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_, &list);
+    if (count < 0)
+        return libusbErrorToErrno(static_cast<int>(count));
+    std::lock_guard lock(snapshotMutex_);
+    freeSnapshot();
+    list_ = list;
+    busses_ = groupByBus(list_);
+    return static_cast<int>(count);
+}
+
+void LibusbApi::freeSnapshot()
+{
+    // Unreferences the devices too; an open handle keeps its own reference to its device.
+    if (list_)
+        libusb_free_device_list(list_, 1);
+    list_ = nullptr;
+    busses_.clear();
+}
+
+bool LibusbApi::isListed(const libusb_device* device) const
+{
+    for (libusb_device* const* listed = list_; listed && *listed; ++listed)
+        if (*listed == device)
+            return true;
+    return false;
+}
+
+int LibusbApi::open(const UsbDevice& device, UsbDevHandle*& handle)
+{
+    handle = nullptr;
+    std::lock_guard lock(snapshotMutex_);
+    auto* native = static_cast<libusb_device*>(const_cast<void*>(device.native));
+    if (!native || !isListed(native))
+        return -ENODEV;
+    libusb_device_handle* opened = nullptr;
+    const int result = libusb_open(native, &opened);
+    if (result != 0)
+        return libusbErrorToErrno(result);
+    handle = reinterpret_cast<UsbDevHandle*>(opened);
+    return 0;
+}
+
+int LibusbApi::close(UsbDevHandle* handle)
+{
+    libusb_close(nativeHandle(handle));
+    return 0;
+}
+
+int LibusbApi::setConfiguration(UsbDevHandle* handle, int configuration)
+{
+    return libusbErrorToErrno(libusb_set_configuration(nativeHandle(handle), configuration));
+}
+
+int LibusbApi::claimInterface(UsbDevHandle* handle, int interface)
+{
+    return libusbErrorToErrno(libusb_claim_interface(nativeHandle(handle), interface));
+}
+
+int LibusbApi::releaseInterface(UsbDevHandle* handle, int interface)
+{
+    return libusbErrorToErrno(libusb_release_interface(nativeHandle(handle), interface));
+}
+
+int LibusbApi::controlMsg(UsbDevHandle* handle, int requestType, int request, int value, int index,
+                          char* bytes, int size, int timeoutMs)
+{
+    return libusbErrorToErrno(libusb_control_transfer(
+        nativeHandle(handle), static_cast<std::uint8_t>(requestType),
+        static_cast<std::uint8_t>(request), static_cast<std::uint16_t>(value),
+        static_cast<std::uint16_t>(index), reinterpret_cast<unsigned char*>(bytes),
+        static_cast<std::uint16_t>(size), static_cast<unsigned>(timeoutMs)));
+}
+
+int LibusbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size, int timeoutMs)
+{
+    // As libusb-0.1 did, the direction comes from the call, whatever bit 7 of endpoint says.
+    return bulkTransfer(handle, endpoint | LIBUSB_ENDPOINT_IN,
+                        reinterpret_cast<unsigned char*>(bytes), size, timeoutMs);
+}
+
+int LibusbApi::bulkWrite(UsbDevHandle* handle, int endpoint, const char* bytes, int size,
+                         int timeoutMs)
+{
+    // libusb only reads an OUT transfer's buffer; its signature is not const.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes));
+    return bulkTransfer(handle, endpoint & ~LIBUSB_ENDPOINT_IN, data, size, timeoutMs);
+}
+
+int LibusbApi::bulkTransfer(UsbDevHandle* handle, int endpoint, unsigned char* bytes, int size,
+                            int timeoutMs)
+{
+    int transferred = 0;
+    const int result =
+        libusb_bulk_transfer(nativeHandle(handle), static_cast<unsigned char>(endpoint), bytes,
+                             size, &transferred, static_cast<unsigned>(timeoutMs));
+    // Bytes that moved before a time-out are in the buffer: dropping them would lose data.
+    if (result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred > 0))
+        return transferred;
+    return libusbErrorToErrno(result);
+}
+
+int LibusbApi::clearHalt(UsbDevHandle* handle, unsigned endpoint)
+{
+    return libusbErrorToErrno(
+        libusb_clear_halt(nativeHandle(handle), static_cast<unsigned char>(endpoint)));
+}
+
+int LibusbApi::reset(UsbDevHandle* handle)
+{
+    return libusbErrorToErrno(libusb_reset_device(nativeHandle(handle)));
+}
