@@ -1,0 +1,34 @@
+#pragma once
+
+#include "device/usbconnection.h"
+#include "terminal/logformatter.h"
+
+#include <QThread>
+
+class LogSink;
+class WindowServices;
+
+// Keeps the terminal attached to the device: searches until it is present, opens and claims it,
+// resets it once per run, then polls it and hands every block to the log. Stop it with
+// requestInterruption() and wait(); it ends within one poll.
+class UsbWorker : public QThread {
+    Q_OBJECT
+public:
+    UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
+              QObject* parent = nullptr);
+
+protected:
+    void run() override;
+
+private:
+    void searchAndOpen();
+    void pollWhileDataFlows();
+    void handleEmptyPoll(int result);
+    void show(QByteArrayView block);
+
+    UsbConnection& connection_;
+    LogSink& log_;
+    WindowServices& window_;
+    LogFormatter formatter_;
+    bool firstResetDone_ = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "terminal/logmodel.h"
+#include "terminal/logsink.h"
+#include "terminal/windowservices.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+
+// Stands in for the window: keeps the log in a LogModel and every status text in order. Safe to
+// read from the test thread while the worker writes.
+class RecordingWindow : public LogSink, public WindowServices {
+public:
+    void addLine(const QString& line) override
+    {
+        std::lock_guard lock(mutex_);
+        log_.addLine(line);
+    }
+    void appendText(const QByteArray& bytes) override
+    {
+        std::lock_guard lock(mutex_);
+        log_.appendText(bytes);
+    }
+    void scrollToEnd() override
+    {
+        std::lock_guard lock(mutex_);
+        log_.scrollToEnd();
+    }
+    void clear() override
+    {
+        std::lock_guard lock(mutex_);
+        log_.clear();
+    }
+    void setStatusText(const QString& text) override
+    {
+        std::lock_guard lock(mutex_);
+        statuses_.append(text);
+    }
+    bool isHexMode() const override { return hexMode_.load(); }
+
+    void setHexMode(bool on) { hexMode_.store(on); }
+    QStringList statuses() const
+    {
+        std::lock_guard lock(mutex_);
+        return statuses_;
+    }
+    QString logText() const
+    {
+        std::lock_guard lock(mutex_);
+        return log_.text();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    LogModel log_;
+    QStringList statuses_;
+    std::atomic<bool> hexMode_{false};
+};

@@ -1,0 +1,279 @@
+#include "device/usbconnection.h"
+#include "device/usbdeviceconstants.h"
+#include "terminal/statustexts.h"
+#include "terminal/usbworker.h"
+#include "tests/fakes/countingtone.h"
+#include "tests/fakes/fakeusbapi.h"
+#include "tests/fakes/waituntil.h"
+#include "tests/terminal/recordingwindow.h"
+
+#include <cerrno>
+#include <future>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace std::chrono_literals;
+using Op = FakeUsbApi::Op;
+using Call = FakeUsbApi::Call;
+
+namespace
+{
+
+bool isPollRequest(const Call& call)
+{
+    return call.op == Op::ControlMsg && call.args.at(1) == quellon::kPollRequest;
+}
+
+int countPolls(const std::vector<Call>& calls)
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), isPollRequest));
+}
+
+const UsbDevice kDevice = FakeUsbApi::device(quellon::kVendorId, quellon::kProductId, 1, 5);
+
+class UsbWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A silent device's read takes a little while, as a real time-out does.
+        usb.setReadTimeoutDelay(2ms);
+        connection.init();
+    }
+
+    void TearDown() override { EXPECT_TRUE(stop()); }
+
+    void start()
+    {
+        worker = std::make_unique<UsbWorker>(connection, window, window);
+        worker->start();
+    }
+
+    bool stop(unsigned long timeoutMs = 3000)
+    {
+        if (!worker)
+            return true;
+        worker->requestInterruption();
+        const bool ended = worker->wait(timeoutMs);
+        if (ended)
+            worker.reset();
+        return ended;
+    }
+
+    // Waits until at least n more polls have been made than now.
+    bool waitForPolls(int n)
+    {
+        const int target = countPolls(usb.calls()) + n;
+        return usb.waitFor([&](const auto& calls) { return countPolls(calls) >= target; });
+    }
+
+    bool waitForStatusCount(int n)
+    {
+        return waitUntil([&] { return window.statuses().size() >= n; });
+    }
+
+    FakeUsbApi usb;
+    CountingTone tone;
+    UsbConnection connection{usb, tone};
+    RecordingWindow window;
+    std::unique_ptr<UsbWorker> worker;
+};
+
+TEST_F(UsbWorkerTest, DeviceAtStartIsOpenedResetOnceAndOpenedAgainBeforePolling)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(3));
+
+    EXPECT_EQ(window.statuses(), QStringList({statustexts::connected(), statustexts::initialising(),
+                                              statustexts::connected()}));
+    const auto calls = usb.calls();
+    std::vector<Op> sequence;
+    for (const Call& call : calls)
+        if (call.op != Op::FindBusses && call.op != Op::FindDevices && call.op != Op::GetBusses &&
+            !(call.op == Op::ControlMsg || call.op == Op::BulkRead))
+            sequence.push_back(call.op);
+    // Open, configure, claim, reset; the reset handle is closed before the device is opened again.
+    const std::vector<Op> expected = {
+        Op::Init,  Op::Open, Op::SetConfiguration, Op::ClaimInterface, Op::Reset,
+        Op::Close, Op::Open, Op::SetConfiguration, Op::ClaimInterface};
+    EXPECT_EQ(sequence, expected);
+    EXPECT_EQ(usb.calls(Op::SetConfiguration).front().args, std::vector<int>{1});
+    EXPECT_EQ(usb.calls(Op::ClaimInterface).front().args, std::vector<int>{0});
+
+    // No poll before the second open.
+    const auto secondOpen =
+        std::find_if(calls.begin(), calls.end(),
+                     [n = 0](const Call& c) mutable { return c.op == Op::Open && ++n == 2; });
+    EXPECT_EQ(std::find_if(calls.begin(), secondOpen, isPollRequest), secondOpen);
+    EXPECT_EQ(usb.openHandles().size(), 1u);
+}
+
+TEST_F(UsbWorkerTest, UnplugReportsLossAndReplugReconnectsWithoutAnotherReset)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+
+    usb.unplug();
+    ASSERT_TRUE(waitForStatusCount(4));
+    EXPECT_EQ(window.statuses().at(3), statustexts::notConnected());
+    EXPECT_FALSE(connection.isConnected());
+    ASSERT_EQ(usb.count(Op::ReleaseInterface), 1);
+    EXPECT_EQ(usb.calls(Op::ReleaseInterface).front().args, std::vector<int>{0});
+
+    usb.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId, 1, 6));
+    ASSERT_TRUE(waitForStatusCount(5));
+    EXPECT_EQ(window.statuses().at(4), statustexts::connected());
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(usb.count(Op::Reset), 1);
+    // The handles of the reset and of the lost device were both closed: none leaks.
+    EXPECT_EQ(usb.openHandles().size(), 1u);
+    EXPECT_EQ(window.logText(), QString());
+}
+
+struct LossCase {
+    Op failingCall;
+    int result;
+    int tones;
+};
+
+class UsbWorkerLossTest : public UsbWorkerTest, public ::testing::WithParamInterface<LossCase>
+{
+};
+
+TEST_P(UsbWorkerLossTest, ResultMeaningDeviceGoneMakesTheWorkerSearchAgain)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    const int opensBefore = usb.count(Op::Open);
+
+    usb.pushResult(GetParam().failingCall, GetParam().result);
+    ASSERT_TRUE(waitForStatusCount(4));
+    EXPECT_EQ(window.statuses().at(3), statustexts::notConnected());
+    EXPECT_EQ(tone.beeps(), GetParam().tones);
+    // The device is still listed, so it is found again at once, without a second reset.
+    ASSERT_TRUE(waitForStatusCount(5));
+    EXPECT_GT(usb.count(Op::Open), opensBefore);
+    EXPECT_EQ(usb.count(Op::Reset), 1);
+    EXPECT_EQ(window.logText(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, UsbWorkerLossTest,
+                         ::testing::Values(LossCase{Op::BulkRead, -EIO, 0},
+                                           LossCase{Op::BulkRead, -EINVAL, 0},
+                                           LossCase{Op::BulkRead, -ENODEV, 0},
+                                           LossCase{Op::ControlMsg, -EIO, 1},
+                                           LossCase{Op::ControlMsg, -ENODEV, 1}));
+
+TEST_F(UsbWorkerTest, TimeOutsChangeNothingButAFailedPollRequestBeeps)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(3)); // reads time out by default
+    EXPECT_EQ(tone.beeps(), 0);
+
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(waitForPolls(4));
+
+    EXPECT_EQ(tone.beeps(), 2);
+    EXPECT_EQ(window.statuses().size(), 3);
+    EXPECT_EQ(window.logText(), QString());
+    EXPECT_TRUE(connection.isConnected());
+    // A failed poll request is never followed by a read.
+    const auto calls = usb.calls();
+    for (size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (isPollRequest(calls[i]) && calls[i].result < 0) {
+            EXPECT_NE(calls[i + 1].op, Op::BulkRead);
+        }
+    }
+}
+
+TEST_F(UsbWorkerTest, OtherErrorsAreLoggedTheHaltClearedAndPollingGoesOn)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+
+    // -116 is no time-out on Linux (ESTALE): it is reported like any other transfer error.
+    usb.pushResult(Op::BulkRead, -EPIPE);
+    usb.pushResult(Op::BulkRead, -ESTALE);
+    ASSERT_TRUE(usb.waitFor([](const auto& calls) {
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const Call& c) { return c.op == Op::ClearHalt; }) == 2;
+    }));
+    ASSERT_TRUE(waitForPolls(2));
+
+    EXPECT_EQ(window.logText(), QStringLiteral("-32\r\n-116\r\n"));
+    for (const Call& call : usb.calls(Op::ClearHalt))
+        EXPECT_EQ(call.args, std::vector<int>{quellon::kEndpointIn});
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_EQ(window.statuses().size(), 3);
+}
+
+TEST_F(UsbWorkerTest, EachBlockTakesTheFormTheHexSwitchHasWhenItArrives)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+
+    usb.pushRead("AB");
+    ASSERT_TRUE(waitUntil([&] { return window.logText().endsWith(QStringLiteral("AB")); }));
+    window.setHexMode(true);
+    usb.pushRead("CD");
+    // The hex row goes on a line of its own after the text; a separator may come between them
+    // only if the machine stalled for more than 0.2 s.
+    ASSERT_TRUE(waitUntil([&] { return window.logText().endsWith(QStringLiteral("\r\n43 44 ")); }));
+    EXPECT_TRUE(window.logText().startsWith(QString(16, u'_')));
+    EXPECT_TRUE(window.logText().contains(QStringLiteral("\r\nAB\r\n")));
+}
+
+TEST_F(UsbWorkerTest, StopsPromptlyWhileTheDeviceStreamsWithoutPause)
+{
+    usb.plug(kDevice);
+    usb.setStreaming(std::string(64, 'x'));
+    start();
+    ASSERT_TRUE(usb.waitFor([](const auto& calls) {
+        return std::count_if(calls.begin(), calls.end(), [](const Call& c) {
+                   return c.op == Op::BulkRead && c.result == 64;
+               }) >= 100;
+    }));
+
+    EXPECT_TRUE(stop(1000));
+}
+
+TEST_F(UsbWorkerTest, KeySendDoesNotWaitForAPollInProgress)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    ASSERT_TRUE(waitUntil([&] { return connection.isConnected(); }));
+
+    std::promise<void> inRead;
+    std::promise<void> keySent;
+    auto keySentFuture = keySent.get_future().share();
+    std::atomic<bool> readFinished{false};
+    std::once_flag once;
+    usb.setReadHook([&] {
+        std::call_once(once, [&] {
+            inRead.set_value();
+            // Were the key send to wait for this read, it could only return after this gives up.
+            keySentFuture.wait_for(2s);
+            readFinished = true;
+        });
+    });
+    inRead.get_future().wait();
+    EXPECT_TRUE(connection.sendKeyIfConnected('k'));
+    EXPECT_FALSE(readFinished.load());
+    keySent.set_value();
+
+    ASSERT_TRUE(waitUntil([&] { return readFinished.load(); }));
+    usb.setReadHook({});
+    const auto writes = usb.calls(Op::BulkWrite);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].data, "k");
+}
+
+} // namespace
