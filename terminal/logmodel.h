@@ -1,0 +1,21 @@
+#pragma once
+
+#include "terminal/logsink.h"
+
+// The log held in memory with the exact text rules; what the formatting is checked against.
+// Not thread-safe.
+class LogModel : public LogSink
+{
+public:
+    void addLine(const QString& line) override;
+    void appendText(const QByteArray& bytes) override;
+    void scrollToEnd() override;
+    void clear() override;
+
+    QString text() const { return text_; }
+    int scrollCount() const { return scrollCount_; }
+
+private:
+    QString text_;
+    int scrollCount_ = 0;
+};

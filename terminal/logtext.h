@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// The text one received block adds to the log. Every CR not followed by LF and every LF not
+// preceded by CR becomes CR LF (pairs stay), a NUL byte drops only itself, and the bytes decode
+// as Windows-1251 (0x98, which has no character there, as U+FFFD). Works per block, so the text
+// never ends with a lone CR.
+QString logTextFromBytes(QByteArrayView bytes);
