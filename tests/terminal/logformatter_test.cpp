@@ -1,0 +1,161 @@
+#include "terminal/logformatter.h"
+#include "terminal/logmodel.h"
+#include "terminal/timeofday.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+const QString kTextSeparator = u"________________12:00:00________________"_s;
+const QString kHexSeparator = u"****************12:00:00****************"_s;
+
+class LogFormatterTest : public testing::Test
+{
+protected:
+    void advance(std::chrono::milliseconds step) { now_ += step; }
+    int separatorCount() const { return int(log_.text().count(u"12:00:00"_s)); }
+
+    LogModel log_;
+    std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
+    LogFormatter formatter_{log_, [this] { return now_; }, [] { return u"12:00:00"_s; }};
+};
+
+TEST_F(LogFormatterTest, FirstTextBlockGetsASeparator)
+{
+    formatter_.showAsText("AB");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nAB"_s);
+    EXPECT_EQ(log_.scrollCount(), 1);
+}
+
+TEST_F(LogFormatterTest, FirstHexBlockGetsASeparator)
+{
+    formatter_.showAsHex(QByteArrayView("\x00\x0A\xFF", 3));
+    EXPECT_EQ(log_.text(), kHexSeparator + u"\r\n00 0A FF \r\n"_s);
+    EXPECT_EQ(log_.scrollCount(), 1);
+}
+
+TEST_F(LogFormatterTest, TextBreaksBecomeLinesEndingInABreak)
+{
+    formatter_.showAsText("AB\rCD\nEF\r\n");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nAB\r\nCD\r\nEF\r\n"_s);
+}
+
+TEST_F(LogFormatterTest, HexRowsHoldSixteenBytesAndScrollOncePerBlock)
+{
+    QByteArray block;
+    for (int byte = 0; byte < 17; ++byte)
+        block += char(byte * 15);
+    formatter_.showAsHex(block);
+    EXPECT_EQ(log_.text(),
+              kHexSeparator + u"\r\n00 0F 1E 2D 3C 4B 5A 69 78 87 96 A5 B4 C3 D2 E1 \r\nF0 \r\n"_s);
+    EXPECT_EQ(log_.scrollCount(), 1);
+}
+
+TEST_F(LogFormatterTest, CrEndingABlockAndLfStartingTheNextGiveAnEmptyLine)
+{
+    formatter_.showAsText("A\r");
+    advance(100ms);
+    formatter_.showAsText("\nB");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nA\r\n\r\nB"_s);
+}
+
+TEST_F(LogFormatterTest, SeparatorOnAnOpenLineIsContinuedByTheText)
+{
+    formatter_.showAsText("AB");
+    advance(300ms);
+    formatter_.showAsText("CD");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nAB\r\n"_s + kTextSeparator + u"CD"_s);
+}
+
+TEST_F(LogFormatterTest, SeparatorAfterABreakIsFollowedByOne)
+{
+    formatter_.showAsText("AB\n");
+    advance(300ms);
+    formatter_.showAsHex("C");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nAB\r\n"_s + kHexSeparator + u"\r\n43 \r\n"_s);
+}
+
+TEST_F(LogFormatterTest, EveryBlockRestartsTheGapEvenWithoutASeparator)
+{
+    formatter_.showAsText("A");
+    for (int i = 0; i < 3; ++i) {
+        advance(150ms);
+        formatter_.showAsText("B");
+    }
+    EXPECT_EQ(separatorCount(), 1);
+}
+
+TEST_F(LogFormatterTest, ClearKeepsTheLastBlockTime)
+{
+    formatter_.showAsText("AB");
+    log_.clear();
+    advance(100ms);
+    formatter_.showAsText("CD");
+    EXPECT_EQ(log_.text(), u"CD"_s);
+
+    log_.clear();
+    advance(201ms);
+    formatter_.showAsText("EF");
+    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nEF"_s);
+}
+
+struct GapCase {
+    std::chrono::milliseconds gap;
+    bool firstAsHex;
+    bool secondAsHex;
+    bool separated;
+};
+
+class LogFormatterGap : public LogFormatterTest, public testing::WithParamInterface<GapCase>
+{
+protected:
+    void show(bool asHex, QByteArrayView block)
+    {
+        asHex ? formatter_.showAsHex(block) : formatter_.showAsText(block);
+    }
+};
+
+// Both forms share one last block time, and only a gap of more than 0.2 s separates.
+TEST_P(LogFormatterGap, SeparatesOnlyAfterMoreThanTheThreshold)
+{
+    const GapCase& c = GetParam();
+    show(c.firstAsHex, "A");
+    advance(c.gap);
+    show(c.secondAsHex, "B");
+    EXPECT_EQ(separatorCount(), c.separated ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, LogFormatterGap,
+    testing::Values(GapCase{0ms, false, false, false}, GapCase{100ms, false, false, false},
+                    GapCase{199ms, false, false, false}, GapCase{200ms, false, false, false},
+                    GapCase{201ms, false, false, true}, GapCase{199ms, true, false, false},
+                    GapCase{199ms, false, true, false}, GapCase{199ms, true, true, false},
+                    GapCase{201ms, true, false, true}, GapCase{201ms, false, true, true},
+                    GapCase{201ms, true, true, true}),
+    [](const testing::TestParamInfo<GapCase>& info) {
+        const auto form = [](bool asHex) { return std::string(asHex ? "Hex" : "Text"); };
+        return form(info.param.firstAsHex) + std::to_string(info.param.gap.count()) + "ms" +
+               form(info.param.secondAsHex);
+    });
+
+TEST(LogFormatterDefaults, SeparatorShowsTheTimeOfDayInTheSystemLocale)
+{
+    LogModel log;
+    LogFormatter formatter(log);
+    const QString before = longTimeText(QTime::currentTime(), QLocale::system());
+    formatter.showAsText("A");
+    const QString after = longTimeText(QTime::currentTime(), QLocale::system());
+
+    const QString fill(16, u'_');
+    const QString text = log.text();
+    EXPECT_TRUE(text == fill + before + fill + u"\r\nA"_s ||
+                text == fill + after + fill + u"\r\nA"_s)
+        << text.toStdString();
+}
+
+} // namespace
