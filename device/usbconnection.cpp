@@ -24,11 +24,7 @@ bool UsbConnection::findAndOpen()
 {
     api_.findBusses();
     api_.findDevices();
-    // A handle left from a reset or a lost device is stale; closing it returns its descriptor.
-    if (UsbDevHandle* stale = handle()) {
-        api_.close(stale);
-        replaceHandle(nullptr);
-    }
+    closeStaleHandle();
     device_.reset();
 
     for (const UsbBus& bus : api_.getBusses()) {
@@ -55,6 +51,17 @@ bool UsbConnection::close()
     handle_.store(nullptr);
     device_.reset();
     return true;
+}
+
+void UsbConnection::closeStaleHandle()
+{
+    // A handle left from a reset or a lost device is stale; closing it returns its descriptor.
+    // The lock makes the close wait for a key send that may still be using it.
+    std::lock_guard lock(handleLifetime_);
+    if (UsbDevHandle* stale = handle_.load()) {
+        api_.close(stale);
+        handle_.store(nullptr);
+    }
 }
 
 void UsbConnection::replaceHandle(UsbDevHandle* handle)

@@ -44,6 +44,7 @@ public:
 
 private:
     void sendKey(UsbDevHandle* handle, std::uint8_t byte);
+    void closeStaleHandle();
     void replaceHandle(UsbDevHandle* handle);
 
     UsbApi& api_;

@@ -122,7 +122,8 @@ int FakeUsbApi::answer(Op op, UsbDevHandle* handle, std::vector<int> args, int f
     if (!queue.empty()) {
         result = queue.front().result;
         queue.pop_front();
-    } else if (handle && !isLiveLocked(id)) {
+    } else if (handle && op != Op::Close && !isLiveLocked(id)) {
+        // Closing always succeeds, as libusb_close does, also for a handle of an unplugged device.
         result = -ENODEV;
     }
     calls_.push_back({op, id, std::move(args), std::move(data), result});

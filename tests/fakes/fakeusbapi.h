@@ -82,7 +82,7 @@ private:
     };
 
     // Records the call and returns its result: a queued one, else -ENODEV for a handle of an
-    // unplugged device, else fallback.
+    // unplugged device (except for Close), else fallback.
     int answer(Op op, UsbDevHandle* handle, std::vector<int> args, int fallback,
                std::string data = {});
     bool isLiveLocked(std::uintptr_t handle) const;
