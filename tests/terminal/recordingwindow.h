@@ -41,18 +41,25 @@ public:
     bool isHexMode() const override { return hexMode_.load(); }
 
     void setHexMode(bool on) { hexMode_.store(on); }
+    // Deep copies: a shared copy would touch the worker's strings' reference counts outside the
+    // lock, which ThreadSanitizer cannot see through the uninstrumented Qt library.
     QStringList statuses() const
     {
         std::lock_guard lock(mutex_);
-        return statuses_;
+        QStringList copy;
+        for (const QString& status : statuses_)
+            copy.append(deepCopy(status));
+        return copy;
     }
     QString logText() const
     {
         std::lock_guard lock(mutex_);
-        return log_.text();
+        return deepCopy(log_.text());
     }
 
 private:
+    static QString deepCopy(const QString& text) { return QString(text.constData(), text.size()); }
+
     mutable std::mutex mutex_;
     LogModel log_;
     QStringList statuses_;
