@@ -26,6 +26,7 @@ bool UsbConnection::findAndOpen()
     api_.findDevices();
     closeStaleHandle();
     device_.reset();
+    lastOpenError_ = 0;
 
     for (const UsbBus& bus : api_.getBusses()) {
         for (const UsbDevice& candidate : bus.devices) {

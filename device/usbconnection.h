@@ -35,7 +35,7 @@ public:
     void setConnected(bool connected) { connected_.store(connected); }
     UsbDevHandle* handle() const { return handle_.load(); }
     const std::optional<UsbDevice>& device() const { return device_; }
-    // Result of the last open attempt: 0, or the negative errno it failed with.
+    // Result of the last scan's open: 0 (also when nothing matched), or the negative errno.
     int lastOpenError() const { return lastOpenError_; }
 
     void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);

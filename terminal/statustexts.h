@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The connection states as the status bar names them.
 namespace statustexts {
 inline QString notConnected() { return QStringLiteral("Устройство не подключено!"); }
 inline QString connected() { return QStringLiteral("Устройство подключено"); }
 inline QString initialising() { return QStringLiteral("Инициализация устройства"); }
+// The device is plugged in, but this user may not open it (see the udev rule in the README).
+inline QString accessDenied() { return QStringLiteral("Нет доступа к устройству!"); }
+
+// Every text the status panel can show, so the panel can be made wide enough for the longest.
+inline QStringList all() { return {notConnected(), connected(), initialising(), accessDenied()}; }
 } // namespace statustexts

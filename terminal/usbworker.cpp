@@ -6,6 +6,8 @@
 #include "terminal/statustexts.h"
 #include "terminal/windowservices.h"
 
+#include <cerrno>
+
 using namespace quellon;
 
 namespace {
@@ -32,8 +34,11 @@ void UsbWorker::run()
 void UsbWorker::searchAndOpen()
 {
     connection_.setDeviceIds(kVendorId, kProductId);
-    if (!connection_.findAndOpen())
+    if (!connection_.findAndOpen()) {
+        showAccessDenied(connection_.lastOpenError() == -EACCES);
         return;
+    }
+    accessDeniedShown_ = false;
 
     connection_.setConnected(true);
     UsbApi& api = connection_.api();
@@ -49,6 +54,15 @@ void UsbWorker::searchAndOpen()
     api.reset(handle);
     firstResetDone_ = true;
     connection_.setConnected(false);
+}
+
+void UsbWorker::showAccessDenied(bool denied)
+{
+    // Said once when it starts and once when it ends, not on every scan.
+    if (denied == accessDeniedShown_)
+        return;
+    accessDeniedShown_ = denied;
+    window_.setStatusText(denied ? statustexts::accessDenied() : statustexts::notConnected());
 }
 
 void UsbWorker::pollWhileDataFlows()

@@ -22,6 +22,7 @@ protected:
 
 private:
     void searchAndOpen();
+    void showAccessDenied(bool denied);
     void pollWhileDataFlows();
     void handleEmptyPoll(int result);
     void show(QByteArrayView block);
@@ -31,4 +32,5 @@ private:
     WindowServices& window_;
     LogFormatter formatter_;
     bool firstResetDone_ = false;
+    bool accessDeniedShown_ = false;
 };

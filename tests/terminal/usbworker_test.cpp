@@ -132,6 +132,33 @@ TEST_F(UsbWorkerTest, UnplugReportsLossAndReplugReconnectsWithoutAnotherReset)
     EXPECT_EQ(window.logText(), QString());
 }
 
+TEST_F(UsbWorkerTest, DeviceThatMayNotBeOpenedIsReportedOnceAndRetried)
+{
+    for (int i = 0; i < 5; ++i)
+        usb.pushResult(Op::Open, -EACCES);
+    usb.plug(kDevice);
+    start();
+    // Access granted (the fake opens from the sixth try on): the usual start follows.
+    ASSERT_TRUE(waitForStatusCount(4));
+    EXPECT_EQ(window.statuses(),
+              QStringList({statustexts::accessDenied(), statustexts::connected(),
+                           statustexts::initialising(), statustexts::connected()}));
+    EXPECT_GE(usb.count(Op::Open), 7);
+}
+
+TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged)
+{
+    for (int i = 0; i < 1000; ++i)
+        usb.pushResult(Op::Open, -EACCES);
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForStatusCount(1));
+    usb.unplug();
+    ASSERT_TRUE(waitForStatusCount(2));
+    EXPECT_EQ(window.statuses(),
+              QStringList({statustexts::accessDenied(), statustexts::notConnected()}));
+}
+
 struct LossCase {
     Op failingCall;
     int result;
