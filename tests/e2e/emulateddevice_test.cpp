@@ -1,0 +1,358 @@
+#include "device/usbdeviceconstants.h"
+#include "tests/e2e/preloadedtest.h"
+#include "tools/emulateddevice.h"
+
+#include <chrono>
+#include <cstdio>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <libusb.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quellon;
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using Kind = WireEvent::Kind;
+
+namespace
+{
+
+constexpr ControlSetup kPollSetup{kVendorOut, kPollRequest, kEndpointIn, kMaxBlock, 0};
+constexpr ControlSetup kKeySetup{kVendorOut, kKeyRequest, kEndpointOut, 0, 0};
+
+std::vector<std::uint8_t> bytesOf(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<Kind> kindsOf(const std::vector<WireEvent>& events)
+{
+    std::vector<Kind> kinds;
+    for (const WireEvent& event : events)
+        kinds.push_back(event.kind);
+    return kinds;
+}
+
+// The real libusb-1.0 of this process against the emulated device, used the way the terminal
+// uses it: synchronous calls with the terminal's time-outs.
+class EmulatedDeviceTest : public PreloadedTest
+{
+protected:
+    void setUpPreloaded() override
+    {
+        number_ = device_.plugIn();
+        ASSERT_EQ(libusb_init(&context_), LIBUSB_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        if (handle_)
+            libusb_close(handle_);
+        if (context_)
+            libusb_exit(context_);
+    }
+
+    // The device numbers of every 0x1002:0x6666 libusb lists now.
+    std::vector<int> listed() const
+    {
+        libusb_device** list = nullptr;
+        const ssize_t count = libusb_get_device_list(context_, &list);
+        std::vector<int> numbers;
+        for (ssize_t i = 0; i < count; ++i) {
+            libusb_device_descriptor descriptor{};
+            libusb_get_device_descriptor(list[i], &descriptor);
+            if (descriptor.idVendor == kVendorId && descriptor.idProduct == kProductId)
+                numbers.push_back(libusb_get_device_address(list[i]));
+        }
+        libusb_free_device_list(list, 1);
+        return numbers;
+    }
+
+    // Hotplug events reach libusb's monitor thread a moment after they are sent.
+    bool waitUntilListed(const std::vector<int>& numbers) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (listed() != numbers) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    // Opens the device libusb lists, sets configuration 1 and claims interface 0.
+    void openAndClaim()
+    {
+        if (handle_)
+            libusb_close(handle_);
+        handle_ = libusb_open_device_with_vid_pid(context_, kVendorId, kProductId);
+        ASSERT_NE(handle_, nullptr);
+        ASSERT_EQ(libusb_set_configuration(handle_, kConfiguration), LIBUSB_SUCCESS);
+        ASSERT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    }
+
+    int pollControl()
+    {
+        return libusb_control_transfer(handle_, kVendorOut, kPollRequest, kEndpointIn, kMaxBlock,
+                                       nullptr, 0, kPollTimeoutMs);
+    }
+
+    // One read as the poll makes it: a libusb error, or LIBUSB_SUCCESS with the bytes in `read`.
+    int bulkRead(std::string& read, unsigned timeoutMs = kPollTimeoutMs)
+    {
+        unsigned char buffer[kMaxBlock];
+        int transferred = 0;
+        const int result =
+            libusb_bulk_transfer(handle_, kEndpointIn, buffer, kMaxBlock, &transferred, timeoutMs);
+        read.assign(reinterpret_cast<char*>(buffer), std::size_t(transferred));
+        return result;
+    }
+
+    int writeByte(unsigned char byte)
+    {
+        int transferred = 0;
+        const int result =
+            libusb_bulk_transfer(handle_, kEndpointOut, &byte, 1, &transferred, kKeyWriteTimeoutMs);
+        return result == LIBUSB_SUCCESS ? transferred : result;
+    }
+
+    EmulatedDevice device_;
+    libusb_context* context_ = nullptr;
+    libusb_device_handle* handle_ = nullptr;
+    int number_ = 0;
+};
+
+TEST_F(EmulatedDeviceTest, libusbEnumeratesTheDeviceWithItsDescriptors)
+{
+    ASSERT_TRUE(waitUntilListed({number_}));
+    libusb_device** list = nullptr;
+    ASSERT_EQ(libusb_get_device_list(context_, &list), 1);
+    libusb_device* usb = list[0];
+    EXPECT_EQ(libusb_get_bus_number(usb), 1);
+
+    libusb_device_descriptor descriptor{};
+    ASSERT_EQ(libusb_get_device_descriptor(usb, &descriptor), LIBUSB_SUCCESS);
+    EXPECT_EQ(descriptor.bDeviceClass, 0xff);
+    EXPECT_EQ(descriptor.bNumConfigurations, 1);
+
+    libusb_config_descriptor* config = nullptr;
+    ASSERT_EQ(libusb_get_config_descriptor(usb, 0, &config), LIBUSB_SUCCESS);
+    EXPECT_EQ(config->bConfigurationValue, kConfiguration);
+    ASSERT_EQ(config->bNumInterfaces, 1);
+    const libusb_interface_descriptor& interface = config->interface[0].altsetting[0];
+    EXPECT_EQ(interface.bInterfaceNumber, kInterface);
+    ASSERT_EQ(interface.bNumEndpoints, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(interface.endpoint[i].bmAttributes & 3, LIBUSB_TRANSFER_TYPE_BULK);
+        EXPECT_EQ(interface.endpoint[i].wMaxPacketSize, kMaxBlock);
+    }
+    EXPECT_EQ(interface.endpoint[0].bEndpointAddress, kEndpointIn);
+    EXPECT_EQ(interface.endpoint[1].bEndpointAddress, kEndpointOut);
+    libusb_free_config_descriptor(config);
+    libusb_free_device_list(list, 1);
+}
+
+TEST_F(EmulatedDeviceTest, pollGetsDeliveredBytesAndTheRecordShowsTheExactRequests)
+{
+    openAndClaim();
+    device_.deliver("hello\r\n");
+
+    ASSERT_EQ(pollControl(), 0);
+    std::string read;
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "hello\r\n");
+
+    const std::vector<WireEvent> events = device_.record().events();
+    EXPECT_THAT(kindsOf(events), ElementsAre(Kind::SetConfiguration, Kind::ClaimInterface,
+                                             Kind::Control, Kind::BulkIn));
+    EXPECT_EQ(events[0].number, kConfiguration);
+    EXPECT_EQ(events[1].number, kInterface);
+    EXPECT_EQ(events[2].setup, kPollSetup);
+    EXPECT_EQ(events[3].bytes, bytesOf("hello\r\n"));
+    for (const WireEvent& event : events)
+        EXPECT_EQ(event.deviceNumber, number_) << event;
+}
+
+TEST_F(EmulatedDeviceTest, deliveryLongerThanAPacketArrivesInPackets)
+{
+    openAndClaim();
+    const std::string text(100, 'x');
+    device_.deliver(text);
+
+    std::string first;
+    std::string second;
+    ASSERT_EQ(bulkRead(first), LIBUSB_SUCCESS);
+    ASSERT_EQ(bulkRead(second), LIBUSB_SUCCESS);
+    EXPECT_EQ(first.size(), 64u);
+    EXPECT_EQ(second.size(), 36u);
+}
+
+TEST_F(EmulatedDeviceTest, silentDeviceLetsTheReadTimeOut)
+{
+    openAndClaim();
+    std::string read;
+    EXPECT_EQ(bulkRead(read), LIBUSB_ERROR_TIMEOUT);
+    EXPECT_TRUE(read.empty());
+
+    const std::vector<WireEvent> cancelled = device_.record().events(Kind::Cancelled);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0].endpoint, kEndpointIn);
+    EXPECT_GE(cancelled[0].waited, 195ms);
+}
+
+TEST_F(EmulatedDeviceTest, unansweredPollRequestTimesOutAfterItsTimeOut)
+{
+    openAndClaim();
+    device_.setPollUnanswered(true);
+    EXPECT_EQ(pollControl(), LIBUSB_ERROR_TIMEOUT);
+
+    const std::vector<WireEvent> cancelled = device_.record().events(Kind::Cancelled);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0].endpoint, 0);
+    EXPECT_EQ(cancelled[0].setup, kPollSetup);
+    // The host gives up when its time-out passes, not before; an upper bound only guards
+    // against a request that was never cancelled at all.
+    EXPECT_GE(cancelled[0].waited, 195ms);
+    EXPECT_LT(cancelled[0].waited, 5s);
+
+    device_.setPollUnanswered(false);
+    EXPECT_EQ(pollControl(), 0);
+}
+
+TEST_F(EmulatedDeviceTest, stalledEndpointFailsWithPipeUntilTheHaltIsCleared)
+{
+    openAndClaim();
+    device_.deliver("after");
+    device_.stallIn();
+
+    std::string read;
+    EXPECT_EQ(bulkRead(read), LIBUSB_ERROR_PIPE);
+    EXPECT_EQ(bulkRead(read), LIBUSB_ERROR_PIPE);
+    ASSERT_EQ(libusb_clear_halt(handle_, kEndpointIn), LIBUSB_SUCCESS);
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "after");
+
+    const std::vector<WireEvent> halts = device_.record().events(Kind::ClearHalt);
+    ASSERT_EQ(halts.size(), 1u);
+    EXPECT_EQ(halts[0].endpoint, kEndpointIn);
+}
+
+TEST_F(EmulatedDeviceTest, keyExchangeRecordsTheControlRequestAndTheByteOnce)
+{
+    openAndClaim();
+    // The key's control request has a 1 ms time-out; the terminal ignores its result.
+    libusb_control_transfer(handle_, kVendorOut, kKeyRequest, kEndpointOut, 0, nullptr, 0,
+                            kKeyControlTimeoutMs);
+    EXPECT_EQ(writeByte(0xC9), 1);
+
+    const std::vector<WireEvent> controls = device_.record().events(Kind::Control);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].setup, kKeySetup);
+    const std::vector<WireEvent> out = device_.record().events(Kind::BulkOut);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].endpoint, kEndpointOut);
+    EXPECT_THAT(out[0].bytes, ElementsAre(0xC9));
+}
+
+TEST_F(EmulatedDeviceTest, outListenerCanEchoWhatArrives)
+{
+    openAndClaim();
+    device_.setOutListener(
+        [this](const std::vector<std::uint8_t>& bytes) { device_.deliver(bytes); });
+    ASSERT_EQ(writeByte('Z'), 1);
+    std::string read;
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "Z");
+}
+
+TEST_F(EmulatedDeviceTest, streamingDeviceFillsEveryRead)
+{
+    openAndClaim();
+    device_.setStreaming(std::vector<std::uint8_t>(kMaxBlock, 0x55));
+    for (int i = 0; i < 3; ++i) {
+        std::string read;
+        ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+        EXPECT_EQ(read, std::string(kMaxBlock, '\x55'));
+    }
+}
+
+TEST_F(EmulatedDeviceTest, resetIsRecordedAndLibusbClaimsTheInterfaceAgain)
+{
+    openAndClaim();
+    device_.record().clear();
+    ASSERT_EQ(libusb_reset_device(handle_), LIBUSB_SUCCESS);
+
+    const std::vector<WireEvent> events = device_.record().events();
+    EXPECT_THAT(kindsOf(events),
+                ElementsAre(Kind::ReleaseInterface, Kind::Reset, Kind::ClaimInterface));
+    EXPECT_EQ(events.back().number, kInterface);
+}
+
+TEST_F(EmulatedDeviceTest, unplugEndsTheReadInFlightAndFailsTheNextCall)
+{
+    openAndClaim();
+    unsigned char buffer[kMaxBlock];
+    bool done = false;
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    libusb_fill_bulk_transfer(
+        transfer, handle_, kEndpointIn, buffer, kMaxBlock,
+        [](libusb_transfer* finished) { *static_cast<bool*>(finished->user_data) = true; }, &done,
+        5000);
+    ASSERT_EQ(libusb_submit_transfer(transfer), LIBUSB_SUCCESS);
+
+    device_.unplug();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        timeval tick{0, 10000};
+        libusb_handle_events_timeout_completed(context_, &tick, nullptr);
+    }
+    ASSERT_TRUE(done) << "the read in flight did not end";
+    EXPECT_EQ(transfer->status, LIBUSB_TRANSFER_NO_DEVICE);
+    libusb_free_transfer(transfer);
+
+    EXPECT_EQ(pollControl(), LIBUSB_ERROR_NO_DEVICE);
+    std::string read;
+    EXPECT_EQ(bulkRead(read), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_EQ(libusb_clear_halt(handle_, kEndpointIn), LIBUSB_ERROR_NO_DEVICE);
+    EXPECT_TRUE(waitUntilListed({}));
+}
+
+TEST_F(EmulatedDeviceTest, replugShowsUpWithANewDeviceNumber)
+{
+    openAndClaim();
+    device_.unplug();
+    ASSERT_TRUE(waitUntilListed({}));
+    const int again = device_.plugIn();
+    EXPECT_EQ(again, number_ + 1);
+    ASSERT_TRUE(waitUntilListed({again}));
+
+    openAndClaim();
+    device_.deliver("back");
+    std::string read;
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "back");
+    EXPECT_EQ(device_.record().events(Kind::BulkIn).back().deviceNumber, again);
+}
+
+// The demo runs the emulator and the terminal as two processes: the ioctls of the second one
+// reach this process's handler through the testbed's socket.
+TEST_F(EmulatedDeviceTest, answersAClientInAnotherProcess)
+{
+    device_.deliver("ping");
+    // The probe inherits UMOCKDEV_DIR (set by the testbed) and the preload from this process.
+    FILE* probe = popen(QUELLON_USB_PROBE, "r");
+    ASSERT_NE(probe, nullptr);
+    char line[256] = {};
+    const bool printed = std::fgets(line, sizeof line, probe) != nullptr;
+    EXPECT_EQ(pclose(probe), 0) << line;
+    ASSERT_TRUE(printed);
+    EXPECT_STREQ(line, "70696e67\n");
+
+    const std::vector<WireEvent> controls = device_.record().events(Kind::Control);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].setup, kPollSetup);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tools/devicebehaviour.h"
+#include "tools/wirerecord.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _UMockdevTestbed;
+struct _UMockdevIoctlBase;
+
+// The device 0x1002:0x6666 on an emulated bus 1 (umockdev): its sysfs entry and /dev/bus/usb
+// node for libusb-1.0 to find, and its usbfs ioctls answered here. A client sees it when it runs
+// under umockdev's preload (LD_PRELOAD=libumockdev-preload.so.0) with UMOCKDEV_DIR=rootDir();
+// the client may be this process or another one. Every method may be called from any thread.
+class EmulatedDevice
+{
+public:
+    EmulatedDevice();
+    ~EmulatedDevice();
+    EmulatedDevice(const EmulatedDevice&) = delete;
+    EmulatedDevice& operator=(const EmulatedDevice&) = delete;
+
+    static constexpr const char* kPreloadLibrary = "libumockdev-preload.so.0";
+
+    // Whether this process runs under umockdev's preload, so that its libusb sees the testbed.
+    // The emulator needs it too: umockdev looks devices up through libudev to send uevents.
+    static bool preloadActive();
+
+    // Puts the device on the bus with a new device number (2, 3, ...) and announces it with an
+    // "add" uevent; returns the number.
+    int plugIn();
+    // Announces the removal and takes the device off the bus: transfers in flight end with
+    // LIBUSB_ERROR_NO_DEVICE, every other call on an open handle fails so, and the queue is lost.
+    void unplug();
+    // The device number on the bus, 0 while unplugged.
+    int deviceNumber() const { return behaviour_.present(); }
+    // The testbed's root, the UMOCKDEV_DIR a client process needs.
+    std::string rootDir() const;
+
+    // Bytes for endpoint 0x81, sent in packets of up to 64 bytes, one per read. With nothing
+    // queued the device stays silent: reads time out.
+    void deliver(std::span<const std::uint8_t> bytes) { behaviour_.deliver(bytes); }
+    void deliver(std::string_view bytes);
+    // While not empty, every read with nothing queued gets this packet at once.
+    void setStreaming(std::vector<std::uint8_t> packet);
+    // Halts 0x81 until the host clears the halt: reads fail with LIBUSB_ERROR_PIPE.
+    void stallIn() { behaviour_.stallIn(); }
+    // While set, the poll's control request is never answered and times out.
+    void setPollUnanswered(bool unanswered) { behaviour_.setPollUnanswered(unanswered); }
+    // Gets the bytes of every OUT transfer (on umockdev's thread; it may call deliver()).
+    void setOutListener(DeviceBehaviour::OutListener listener);
+
+    WireRecord& record() { return record_; }
+
+private:
+    DeviceBehaviour behaviour_;
+    WireRecord record_;
+    _UMockdevIoctlBase* handler_ = nullptr; // answers the usbfs ioctls, see UsbfsResponder
+    _UMockdevTestbed* testbed_ = nullptr;
+    int lastDeviceNumber_ = 1; // 1 is the root hub's on a real bus
+};

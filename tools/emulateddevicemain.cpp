@@ -1,0 +1,119 @@
+// quellon-emulated-device [-- COMMAND [ARGS...]]
+//
+// Puts the emulated device 0x1002:0x6666 on an emulated USB bus, plays the demo sample on it and
+// echoes every byte it receives. With a command, runs it as the device's client and ends with
+// it; without one, prints how to reach the device and runs until interrupted.
+#include "tools/demosample.h"
+#include "tools/emulateddevice.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <glib-unix.h>
+#include <glib.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr const char* kPreload = EmulatedDevice::kPreloadLibrary;
+constexpr const char* kReexecMarker = "QUELLON_EMULATOR_PRELOADED";
+
+struct Run {
+    GMainLoop* loop = nullptr;
+    GPid client = 0;
+    int status = 0;
+};
+
+// umockdev sends uevents by looking the device up through libudev, which sees the testbed only
+// under its preload; so this process needs the preload too, as its client does.
+int reexecUnderPreload(char** argv)
+{
+    if (std::getenv(kReexecMarker)) {
+        std::fprintf(stderr,
+                     "quellon-emulated-device: umockdev's preload %s did not load; "
+                     "install the Debian package libumockdev0\n",
+                     kPreload);
+        return 1;
+    }
+    const char* earlier = std::getenv("LD_PRELOAD");
+    const std::string preload = std::string(kPreload) + (earlier ? ":" + std::string(earlier) : "");
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    setenv(kReexecMarker, "1", 1);
+    execv("/proc/self/exe", argv);
+    std::perror("quellon-emulated-device: exec");
+    return 1;
+}
+
+void onClientExit(GPid pid, gint waitStatus, gpointer data)
+{
+    auto* run = static_cast<Run*>(data);
+    run->status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    g_spawn_close_pid(pid);
+    run->client = 0;
+    g_main_loop_quit(run->loop);
+}
+
+// A client left without its device would fail every call: it is asked to end first.
+gboolean onInterrupt(gpointer data)
+{
+    auto* run = static_cast<Run*>(data);
+    if (run->client)
+        kill(run->client, SIGTERM);
+    else
+        g_main_loop_quit(run->loop);
+    return G_SOURCE_CONTINUE;
+}
+
+// Starts the client; it inherits UMOCKDEV_DIR (set by the testbed) and the preload.
+bool startClient(char** command, Run& run)
+{
+    GError* error = nullptr;
+    const auto flags =
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CHILD_INHERITS_STDIN);
+    if (!g_spawn_async(nullptr, command, nullptr, flags, nullptr, nullptr, &run.client, &error)) {
+        std::fprintf(stderr, "quellon-emulated-device: %s\n", error->message);
+        g_error_free(error);
+        return false;
+    }
+    g_child_watch_add(run.client, onClientExit, &run);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!EmulatedDevice::preloadActive())
+        return reexecUnderPreload(argv);
+    unsetenv(kReexecMarker);
+    const bool withClient = argc > 2 && std::string(argv[1]) == "--";
+    if (argc > 1 && !withClient) {
+        std::fprintf(stderr, "usage: %s [-- COMMAND [ARGS...]]\n", argv[0]);
+        return 2;
+    }
+
+    EmulatedDevice device;
+    device.plugIn();
+    device.setOutListener(
+        [&device](const std::vector<std::uint8_t>& bytes) { device.deliver(bytes); });
+    DemoSample sample(device);
+    sample.start();
+
+    Run run{g_main_loop_new(nullptr, FALSE)};
+    g_unix_signal_add(SIGINT, onInterrupt, &run);
+    g_unix_signal_add(SIGTERM, onInterrupt, &run);
+    if (withClient) {
+        if (!startClient(argv + 2, run))
+            return 1;
+    } else {
+        std::printf("Emulated device on bus 1, device %d. Run a client as:\n"
+                    "  LD_PRELOAD=%s UMOCKDEV_DIR=%s PROGRAM\n",
+                    device.deviceNumber(), kPreload, device.rootDir().c_str());
+        std::fflush(stdout);
+    }
+    g_main_loop_run(run.loop);
+    g_main_loop_unref(run.loop);
+    return run.status;
+}
