@@ -1,0 +1,202 @@
+// What one 64-byte block costs the window: appended to the log view as the terminal does it,
+// against the whole-text rewrite that appending by rereading the log would be, with 1 k and
+// with 1 M lines already shown; and what the view holds in memory once it is full.
+#include "bench/ratioreporter.h"
+#include "terminal/logformatter.h"
+#include "terminal/logmodel.h"
+#include "window/logview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace
+{
+
+enum class Form { Text, Hex };
+
+constexpr QSize kViewSize(433, 320);
+constexpr int kPreloadChunk = 10'000;
+
+// 62 printable characters and CR LF: one log line per block, as a chatty device sends them.
+QByteArray lineBlock()
+{
+    QByteArray block;
+    for (int i = 0; i < 62; ++i)
+        block += char('!' + i % 90);
+    return block + "\r\n";
+}
+
+// A clock that moves 1 ms per block, so blocks follow each other without separators.
+LogFormatter::Clock steppingClock()
+{
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now] { return *now += std::chrono::milliseconds(1); };
+}
+
+LogFormatter::TimeText fixedTime()
+{
+    return [] { return QStringLiteral("12:00:00"); };
+}
+
+void show(LogFormatter& formatter, Form form, QByteArrayView block)
+{
+    if (form == Form::Hex)
+        formatter.showAsHex(block);
+    else
+        formatter.showAsText(block);
+}
+
+QString preloadText(int lines)
+{
+    QString line = QString::fromLatin1(lineBlock());
+    line.chop(2);
+    line += u'\n';
+    return line.repeated(lines);
+}
+
+void preload(LogView& view, int lines)
+{
+    const QByteArray chunk = lineBlock().repeated(kPreloadChunk);
+    for (int done = 0; done < lines; done += kPreloadChunk) {
+        view.beginBatch();
+        view.appendText(
+            chunk.left(int(lineBlock().size()) * std::min(kPreloadChunk, lines - done)));
+        view.endBatch();
+    }
+}
+
+void applyBlock(benchmark::State& state, Form form, int lines)
+{
+    LogView view(nullptr, std::max(lines, LogView::kDefaultScrollbackLines));
+    view.resize(kViewSize);
+    view.show();
+    preload(view, lines);
+    LogFormatter formatter(view, steppingClock(), fixedTime());
+    const QByteArray block = lineBlock();
+    for (auto _ : state) {
+        view.beginBatch();
+        show(formatter, form, block);
+        view.endBatch();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void rewriteWholeText(benchmark::State& state, Form form, int lines)
+{
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    view.resize(kViewSize);
+    view.show();
+    view.setPlainText(preloadText(lines));
+    LogModel added;
+    LogFormatter formatter(added, steppingClock(), fixedTime());
+    const QByteArray block = lineBlock();
+    for (auto _ : state) {
+        added.clear();
+        show(formatter, form, block);
+        QString whole = view.toPlainText();
+        whole += added.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        view.setPlainText(whole);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+double statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Fills a view with the terminal's scrollback to well past its cap, in batches of one frame at
+// full USB speed (about 300 blocks), and reports the process's memory and the longest frame,
+// which is where the oldest lines go. Run it alone for a clean peak.
+void fillToCap(benchmark::State& state, Form form, QByteArray block, int blocksPerLine)
+{
+    constexpr int kBlocksPerFrame = 300;
+    const int linesPerBlock = form == Form::Hex ? 4 : 1;
+    const int blocks = LogView::kDefaultScrollbackLines * 13 / 10 * blocksPerLine / linesPerBlock;
+    for (auto _ : state) {
+        LogView view;
+        view.resize(kViewSize);
+        view.show();
+        LogFormatter formatter(view, steppingClock(), fixedTime());
+        std::chrono::steady_clock::duration longestFrame{};
+        for (int done = 0; done < blocks; done += kBlocksPerFrame) {
+            const auto start = std::chrono::steady_clock::now();
+            view.beginBatch();
+            for (int i = 0; i < kBlocksPerFrame; ++i)
+                show(formatter, form, block);
+            view.endBatch();
+            longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
+        }
+        state.counters["lines"] = view.blockCount();
+        state.counters["longest_frame_ms"] =
+            std::chrono::duration<double, std::milli>(longestFrame).count();
+        state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+        state.counters["peak_rss_MB"] = statusMegabytes("VmHWM:");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * blocks);
+}
+
+void registerAll()
+{
+    using benchmark::RegisterBenchmark;
+    constexpr int kSmall = 1'000;
+    constexpr int kLarge = 1'000'000;
+    for (const Form form : {Form::Text, Form::Hex}) {
+        const std::string name = form == Form::Hex ? "hex" : "text";
+        RegisterBenchmark(("apply/" + name + "/1k").c_str(), applyBlock, form, kSmall)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("apply/" + name + "/1M").c_str(), applyBlock, form, kLarge)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(20'000);
+        RegisterBenchmark(("rewrite/" + name + "/1k").c_str(), rewriteWholeText, form, kSmall)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("rewrite/" + name + "/1M").c_str(), rewriteWholeText, form, kLarge)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    RegisterBenchmark("fill_to_cap/text", fillToCap, Form::Text, lineBlock(), 1)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    RegisterBenchmark("fill_to_cap/hex", fillToCap, Form::Hex, lineBlock(), 1)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    RegisterBenchmark("fill_to_cap/unbroken", fillToCap, Form::Text, QByteArray(64, 'x'),
+                      LogView::kDefaultMaxLineLength / 64)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    RatioReporter reporter({
+        {"text, 1k lines: rewrite / append", "rewrite/text/1k", "apply/text/1k"},
+        {"text, 1M lines: rewrite / append", "rewrite/text/1M", "apply/text/1M"},
+        {"hex, 1k lines: rewrite / append", "rewrite/hex/1k", "apply/hex/1k"},
+        {"hex, 1M lines: rewrite / append", "rewrite/hex/1M", "apply/hex/1M"},
+        {"append: 1M lines / 1k lines, text", "apply/text/1M", "apply/text/1k"},
+        {"append: 1M lines / 1k lines, hex", "apply/hex/1M", "apply/hex/1k"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,253 @@
+#include "device/usbconnection.h"
+#include "device/usbdeviceconstants.h"
+#include "terminal/statustexts.h"
+#include "tests/fakes/countingtone.h"
+#include "tests/fakes/fakeusbapi.h"
+#include "window/logview.h"
+#include "window/mainwindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Op = FakeUsbApi::Op;
+
+namespace
+{
+
+const QString kSeparatorFill(16, u'_');
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        api_.setReadTimeoutDelay(2ms);
+        window_ = std::make_unique<MainWindow>(connection_);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    template <typename Widget> Widget* child(const char* name) const
+    {
+        auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    LogView* logView() const { return child<LogView>("logView"); }
+    QString logText() const { return logView()->toPlainText(); }
+    QString statusText() const { return child<QLabel>("statusText")->text(); }
+
+    // Plugs the device in and waits until the worker has reset it, found it again and polls it.
+    void connectDevice()
+    {
+        api_.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return api_.count(Op::Reset) == 1 && connection_.isConnected() &&
+                       statusText() == statustexts::connected();
+            },
+            5000));
+    }
+
+    // Lets the device send block once and waits until the log shows expected.
+    void receive(const std::string& block, const QString& expected)
+    {
+        api_.pushRead(block);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logText().contains(expected); }, 5000))
+            << logText().toStdString();
+    }
+
+    void type(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::sendKeyEvent(QTest::Click, logView(), Qt::Key(key), text, modifiers);
+    }
+
+    // Waits until at least count bytes were written to the device.
+    bool waitForWrites(int count)
+    {
+        return api_.waitFor([count](const std::vector<FakeUsbApi::Call>& calls) {
+            return std::count_if(calls.begin(), calls.end(), [](const FakeUsbApi::Call& call) {
+                       return call.op == Op::BulkWrite;
+                   }) >= count;
+        });
+    }
+
+    std::string written() const
+    {
+        std::string bytes;
+        for (const FakeUsbApi::Call& call : api_.calls(Op::BulkWrite))
+            bytes += call.data;
+        return bytes;
+    }
+
+    FakeUsbApi api_;
+    CountingTone tone_;
+    UsbConnection connection_{api_, tone_};
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsWaitingForTheDevice)
+{
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Quellon Debug Terminal"));
+    EXPECT_EQ(window_->frameGeometry().size(), QSize(441, 399));
+    EXPECT_EQ(window_->frameGeometry().center(), window_->screen()->availableGeometry().center());
+    EXPECT_EQ(statusText(), statustexts::notConnected());
+    EXPECT_TRUE(logText().isEmpty());
+    EXPECT_TRUE(logView()->isReadOnly());
+    EXPECT_FALSE(child<QCheckBox>("hexSwitch")->isChecked());
+
+    auto* clear = child<QToolButton>("clearButton");
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог"));
+    EXPECT_FALSE(clear->icon().isNull());
+
+    auto* status = child<QLabel>("statusText");
+    const QFontMetrics metrics(status->font());
+    EXPECT_GE(status->width(), 150);
+    for (const QString& text : statustexts::all())
+        EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text))
+            << text.toStdString();
+    auto* spare = child<QLabel>("statusSpare");
+    EXPECT_EQ(spare->width(), 50);
+    EXPECT_TRUE(spare->text().isEmpty());
+    EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
+}
+
+TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
+{
+    const QToolBar* toolBar = child<QToolBar>("toolBar");
+    for (const QSize size : {QSize(441, 399), QSize(300, 200), QSize(900, 700), QSize(1200, 250)}) {
+        window_->resize(size);
+        QApplication::processEvents();
+        const QRect log = logView()->geometry();
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        EXPECT_EQ(log.left(), 0);
+        EXPECT_EQ(log.width(), window_->width());
+        EXPECT_EQ(log.top(), toolBar->geometry().bottom() + 1);
+        EXPECT_EQ(log.bottom() + 1, window_->statusBar()->geometry().top());
+    }
+}
+
+TEST_F(MainWindowTest, ClearEmptiesTheLogAndKeepsTheGapClock)
+{
+    connectDevice();
+    const auto firstSent = std::chrono::steady_clock::now();
+    receive("one", QStringLiteral("one"));
+    EXPECT_TRUE(logText().startsWith(kSeparatorFill));
+
+    child<QToolButton>("clearButton")->click();
+    EXPECT_TRUE(logText().isEmpty());
+
+    receive("two", QStringLiteral("two"));
+    if (std::chrono::steady_clock::now() - firstSent < 150ms) {
+        EXPECT_EQ(logText(), QStringLiteral("two")) << "a separator after less than 0.2 s";
+    }
+
+    QTest::qWait(300);
+    receive("three", QStringLiteral("three"));
+    // The separator goes on a line of its own and the block continues it.
+    const QStringList lines = logText().split(u'\n');
+    ASSERT_GE(lines.size(), 2) << logText().toStdString();
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("two"));
+    EXPECT_TRUE(lines.last().startsWith(kSeparatorFill)) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(kSeparatorFill + QStringLiteral("three")));
+    EXPECT_EQ(connection_.isConnected(), true);
+    EXPECT_TRUE(child<QLabel>("statusSpare")->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, TypedCharactersReachTheDeviceInOrderWhileConnected)
+{
+    connectDevice();
+    logView()->setFocus();
+    type(Qt::Key_H, QStringLiteral("h"));
+    type(0x416, QString(u'Ж'), Qt::ShiftModifier);
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    type(Qt::Key_Backspace, QStringLiteral("\b"));
+    type(Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
+    type(Qt::Key_Up, QString());
+    type(Qt::Key_unknown, QString(u'你'));
+    type(Qt::Key_1, QStringLiteral("1"));
+
+    const std::string expected = "h\xC6\r\b\x03"
+                                 "1";
+    EXPECT_TRUE(waitForWrites(int(expected.size())));
+    EXPECT_EQ(written(), expected);
+    EXPECT_TRUE(logText().isEmpty()) << "typed characters are not echoed";
+}
+
+TEST_F(MainWindowTest, CharactersTypedWhileNotConnectedAreDropped)
+{
+    logView()->setFocus();
+    type(Qt::Key_X, QStringLiteral("x"));
+    connectDevice();
+    type(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_TRUE(waitForWrites(1));
+    QTest::qWait(50);
+    EXPECT_EQ(written(), "z");
+    EXPECT_TRUE(logText().isEmpty());
+}
+
+TEST_F(MainWindowTest, HexSwitchFlippedBetweenTwoBlocksChangesOnlyTheSecond)
+{
+    connectDevice();
+    receive("AB", QStringLiteral("AB"));
+    child<QCheckBox>("hexSwitch")->click();
+    receive("CD", QStringLiteral("43 44 "));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("AB")));
+    EXPECT_FALSE(log.contains(QStringLiteral("41 42")));
+    EXPECT_FALSE(log.contains(QStringLiteral("CD")));
+}
+
+// Streams blocks until the log holds minLogSize characters, then closes the window. The close
+// must end the worker (even one that waits for the window) before the handle is closed.
+void expectCloseEndsWorkerFirst(MainWindow& window, FakeUsbApi& api, const LogView& log,
+                                qsizetype minLogSize)
+{
+    api.setStreaming(std::string(62, 's') + "\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.toPlainText().size() > minLogSize; }, 10'000));
+
+    window.close();
+    const std::vector<FakeUsbApi::Call> calls = api.calls();
+    int lastRead = -1;
+    int lastClose = -1;
+    for (int i = 0; i < int(calls.size()); ++i) {
+        if (calls[i].op == Op::BulkRead)
+            lastRead = i;
+        if (calls[i].op == Op::Close)
+            lastClose = i;
+    }
+    ASSERT_GE(lastClose, 0) << "the connection was not closed";
+    EXPECT_LT(lastRead, lastClose) << "the handle was closed while the worker still read from it";
+    EXPECT_TRUE(api.openHandles().empty());
+    QTest::qWait(100);
+    EXPECT_EQ(api.count(Op::BulkRead),
+              std::count_if(calls.begin(), calls.end(),
+                            [](const auto& call) { return call.op == Op::BulkRead; }));
+}
+
+TEST_F(MainWindowTest, ClosingWhileTheDeviceStreamsEndsTheWorkerBeforeTheHandleCloses)
+{
+    connectDevice();
+    // Each read takes a while, so the close comes while the worker is inside one.
+    api_.setReadHook([] { std::this_thread::sleep_for(5ms); });
+    expectCloseEndsWorkerFirst(*window_, api_, *logView(), 1'000);
+}
+
+TEST_F(MainWindowTest, ClosingWhileTheWindowFallsBehindAStreamEndsTheWorker)
+{
+    connectDevice();
+    // Reads answer at once: the worker outruns the window and waits for it when the close comes.
+    expectCloseEndsWorkerFirst(*window_, api_, *logView(), 50'000);
+}
+
+} // namespace

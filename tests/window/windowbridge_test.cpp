@@ -1,0 +1,107 @@
+#include "tests/fakes/waituntil.h"
+#include "window/windowbridge.h"
+
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+
+using Kind = LogOperation::Kind;
+
+// What the worker would make of block i: status texts now and then, among the log operations.
+LogOperation operationNumber(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return {Kind::AddLine, QString::number(i), {}};
+    case 1:
+        return {Kind::AppendText, {}, QByteArray::number(i)};
+    case 2:
+        return {Kind::SetStatusText, QString::number(i), {}};
+    default:
+        return {Kind::ScrollToEnd, {}, {}};
+    }
+}
+
+void send(WindowBridge& bridge, const LogOperation& operation)
+{
+    switch (operation.kind) {
+    case Kind::AddLine:
+        bridge.addLine(operation.text);
+        break;
+    case Kind::AppendText:
+        bridge.appendText(operation.bytes);
+        break;
+    case Kind::SetStatusText:
+        bridge.setStatusText(operation.text);
+        break;
+    case Kind::ScrollToEnd:
+        bridge.scrollToEnd();
+        break;
+    case Kind::Clear:
+        bridge.clear();
+        break;
+    }
+}
+
+TEST(WindowBridgeTest, HandsTheWorkersCallsToTheWindowInOrder)
+{
+    constexpr int kCalls = 5000;
+    WindowBridge bridge;
+    std::vector<LogOperation> received;
+    int batches = 0;
+    QObject::connect(&bridge, &WindowBridge::batchReady, [&](const LogBatch& batch) {
+        EXPECT_FALSE(batch.isEmpty());
+        ++batches;
+        received.insert(received.end(), batch.begin(), batch.end());
+    });
+
+    std::thread worker([&] {
+        for (int i = 0; i < kCalls; ++i)
+            send(bridge, operationNumber(i));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == kCalls; }, 10'000));
+    worker.join();
+
+    ASSERT_EQ(received.size(), size_t(kCalls));
+    EXPECT_LT(batches, kCalls);
+    for (int i = 0; i < kCalls; ++i) {
+        const LogOperation expected = operationNumber(i);
+        ASSERT_EQ(received[i].kind, expected.kind) << i;
+        ASSERT_EQ(received[i].text, expected.text) << i;
+        ASSERT_EQ(received[i].bytes, expected.bytes) << i;
+    }
+}
+
+TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
+{
+    constexpr int kBlocks = 1000;
+    const QByteArray block(1000, 'x');
+    WindowBridge bridge;
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            bridge.appendText(block);
+            ++sent;
+        }
+    });
+
+    // No event loop runs here, so nothing is flushed: the worker stops once the queue is full.
+    ASSERT_TRUE(waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size(); }));
+    QTest::qSleep(100);
+    const int whileFull = sent;
+    EXPECT_LT(whileFull, WindowBridge::kMaxPending / block.size() + 2);
+
+    bridge.flushNow();
+    EXPECT_TRUE(waitUntil([&] { return sent > whileFull; }));
+
+    // Closing must release a waiting worker, or stopping it would hang the window.
+    bridge.close();
+    worker.join();
+    EXPECT_EQ(sent, kBlocks);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One call the worker made on the log or the status bar, carried as a value to the window thread.
+struct LogOperation {
+    enum class Kind { AddLine, AppendText, ScrollToEnd, Clear, SetStatusText };
+
+    Kind kind;
+    QString text;     // AddLine, SetStatusText
+    QByteArray bytes; // AppendText: the block as the device sent it
+};
+
+using LogBatch = QList<LogOperation>;

@@ -1,0 +1,82 @@
+#include "window/windowbridge.h"
+
+namespace
+{
+// A per-operation share, so that a flood of empty operations is bounded too.
+constexpr qsizetype kOperationCost = 16;
+} // namespace
+
+WindowBridge::WindowBridge(QObject* parent) : QObject(parent)
+{
+    frameTimer_.setSingleShot(true);
+    frameTimer_.setInterval(kFrameMs);
+    connect(&frameTimer_, &QTimer::timeout, this, &WindowBridge::flushNow);
+}
+
+void WindowBridge::addLine(const QString& line)
+{
+    push({LogOperation::Kind::AddLine, line, {}});
+}
+
+void WindowBridge::appendText(const QByteArray& bytes)
+{
+    push({LogOperation::Kind::AppendText, {}, bytes});
+}
+
+void WindowBridge::scrollToEnd()
+{
+    push({LogOperation::Kind::ScrollToEnd, {}, {}});
+}
+
+void WindowBridge::clear()
+{
+    push({LogOperation::Kind::Clear, {}, {}});
+}
+
+void WindowBridge::setStatusText(const QString& text)
+{
+    push({LogOperation::Kind::SetStatusText, text, {}});
+}
+
+void WindowBridge::push(LogOperation operation)
+{
+    const qsizetype size = kOperationCost + operation.text.size() + operation.bytes.size();
+    std::unique_lock lock(mutex_);
+    roomFreed_.wait(lock, [this] { return closed_ || pendingSize_ < kMaxPending; });
+    if (closed_)
+        return;
+    pending_.append(std::move(operation));
+    pendingSize_ += size;
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
+    // The timer belongs to the window thread; start it there.
+    QMetaObject::invokeMethod(
+        this, [this] { frameTimer_.start(); }, Qt::QueuedConnection);
+}
+
+void WindowBridge::flushNow()
+{
+    LogBatch batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+        pendingSize_ = 0;
+        flushScheduled_ = false;
+    }
+    roomFreed_.notify_all();
+    frameTimer_.stop();
+    if (!batch.isEmpty())
+        emit batchReady(batch);
+}
+
+void WindowBridge::close()
+{
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        pending_.clear();
+        pendingSize_ = 0;
+    }
+    roomFreed_.notify_all();
+}

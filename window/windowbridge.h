@@ -1,0 +1,56 @@
+#pragma once
+
+#include "terminal/logsink.h"
+#include "terminal/windowservices.h"
+#include "window/logoperation.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// The window as the worker sees it. The worker's calls are queued as values, in the order it
+// makes them, and handed to the window thread at most once per frame as one batch. When the
+// window falls behind, the worker waits for room, so a device that never pauses cannot fill
+// memory or stall the window with a batch it cannot lay out in time.
+class WindowBridge : public QObject, public LogSink, public WindowServices
+{
+    Q_OBJECT
+public:
+    static constexpr int kFrameMs = 16;
+    // Characters waiting for the window before the worker waits; about 20 ms of layout work.
+    static constexpr qsizetype kMaxPending = 64 * 1024;
+
+    explicit WindowBridge(QObject* parent = nullptr);
+
+    // Worker side.
+    void addLine(const QString& line) override;
+    void appendText(const QByteArray& bytes) override;
+    void scrollToEnd() override;
+    void clear() override;
+    void setStatusText(const QString& text) override;
+    bool isHexMode() const override { return hexMode_.load(); }
+
+    // Window side.
+    void setHexMode(bool on) { hexMode_.store(on); }
+    // Hands over what is queued now, without waiting for the frame.
+    void flushNow();
+    // Stops queueing and waiting: the worker is being stopped and nothing is shown any more.
+    void close();
+
+signals:
+    void batchReady(const LogBatch& batch);
+
+private:
+    void push(LogOperation operation);
+
+    std::mutex mutex_;
+    std::condition_variable roomFreed_;
+    LogBatch pending_;
+    qsizetype pendingSize_ = 0;
+    bool flushScheduled_ = false;
+    bool closed_ = false;
+    std::atomic<bool> hexMode_{false};
+    QTimer frameTimer_;
+};
