@@ -36,6 +36,9 @@ public:
     void setPollUnanswered(bool unanswered);
     // Gets the bytes of every OUT transfer, on umockdev's worker thread.
     void setOutListener(OutListener listener);
+    // While set, a port reset does not end: the device is slow to come back.
+    void holdResets(bool held) { resetsHeld_.store(held); }
+    bool resetsHeld() const { return resetsHeld_.load(); }
 
     // Which device number is on the bus now; 0 while unplugged. Unplugging drops the queue.
     void setPresent(int deviceNumber);
@@ -57,4 +60,5 @@ private:
     bool inHalted_ = false;
     bool pollUnanswered_ = false;
     std::atomic<int> present_{0};
+    std::atomic<bool> resetsHeld_{false};
 };

@@ -50,6 +50,10 @@ public:
     void stallIn() { behaviour_.stallIn(); }
     // While set, the poll's control request is never answered and times out.
     void setPollUnanswered(bool unanswered) { behaviour_.setPollUnanswered(unanswered); }
+    // While set, a port reset does not end: the host's reset call waits until it is lifted, or
+    // ends with LIBUSB_ERROR_NOT_FOUND if the device is unplugged meanwhile. Lift it before the
+    // client that resets is stopped, or that client waits for ever.
+    void holdResets(bool held) { behaviour_.holdResets(held); }
     // Gets the bytes of every OUT transfer (on umockdev's thread; it may call deliver()).
     void setOutListener(DeviceBehaviour::OutListener listener);
 

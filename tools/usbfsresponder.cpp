@@ -2,6 +2,7 @@
 
 #include "device/usbdeviceconstants.h"
 #include "tools/devicebehaviour.h"
+#include "tools/usbfsarguments.h"
 #include "tools/wirerecord.h"
 
 #include <algorithm>
@@ -10,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <linux/usbdevice_fs.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <utility>
 
 using namespace quellon;
+using namespace usbfsarguments;
 
 namespace
 {
@@ -28,39 +29,14 @@ constexpr std::uint32_t kCapabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_
 // libusb reaps whenever poll() says the node is ready, and a plain file always is: an empty
 // reap answered at once would make the client spin.
 constexpr guint kEmptyReapDelayMs = 1;
+// How often a held reset looks whether it may end.
+constexpr guint kHeldResetCheckMs = 2;
 
-struct EmptyReap {
+// An answer that waits on umockdev's worker thread: whose it is.
+struct Deferred {
     UsbfsResponder* responder;
     UMockdevIoctlClient* client;
 };
-
-usbdevfs_urb* urbOf(UMockdevIoctlData* data)
-{
-    return reinterpret_cast<usbdevfs_urb*>(data->data);
-}
-
-std::uint16_t little16(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::optional<unsigned> uintArgument(UMockdevIoctlClient* client, std::size_t size)
-{
-    UMockdevIoctlData* data =
-        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, nullptr);
-    if (!data)
-        return std::nullopt;
-    unsigned value = 0;
-    std::memcpy(&value, data->data, sizeof value);
-    umockdev_ioctl_data_unref(data);
-    return value;
-}
-
-int deviceNumberOf(UMockdevIoctlClient* client)
-{
-    const std::string node = umockdev_ioctl_client_get_devnode(client);
-    return std::stoi(node.substr(node.rfind('/') + 1));
-}
 
 } // namespace
 
@@ -80,13 +56,13 @@ void UsbfsResponder::shutDown(UMockdevIoctlBase* handler)
         static_cast<UsbfsResponder*>(g_object_get_data(G_OBJECT(handler), "quellon-responder"));
     std::lock_guard lock(self->mutex_);
     self->closed_ = true;
-    for (auto& [source, client] : self->emptyReaps_) {
+    for (auto& [source, client] : self->deferred_) {
         if (umockdev_ioctl_client_get_connected(client))
             umockdev_ioctl_client_complete(client, -1, ENODEV);
         g_source_destroy(source);
         g_source_unref(source);
     }
-    self->emptyReaps_.clear();
+    self->deferred_.clear();
     for (auto& [client, handle] : self->handles_)
         release(client, handle);
     self->handles_.clear();
@@ -140,8 +116,11 @@ void UsbfsResponder::answer(UMockdevIoctlClient* client, Handle& handle, unsigne
     }
     case USBDEVFS_RESET:
         record(handle, WireEvent::Kind::Reset, 0);
-        device_.reset();
-        umockdev_ioctl_client_complete(client, 0, 0);
+        // The kernel's reset call returns once the device is back; a held one is slow to return.
+        if (device_.resetsHeld())
+            defer(client, kHeldResetCheckMs, onHeldResetDue);
+        else
+            finishReset(client, handle);
         return;
     default:
         answerSetting(client, handle, request);
@@ -253,28 +232,33 @@ void UsbfsResponder::reap(UMockdevIoctlClient* client, Handle& handle)
         umockdev_ioctl_client_complete(client, -1, present(handle) ? EAGAIN : ENODEV);
         return;
     }
+    defer(client, kEmptyReapDelayMs, onEmptyReapDue);
+}
+
+void UsbfsResponder::defer(UMockdevIoctlClient* client, guint intervalMs, GSourceFunc due)
+{
     // The closure holds the handler, and with it this responder, until the source is gone.
-    auto* closure = new EmptyReap{this, client};
+    auto* closure = new Deferred{this, client};
     g_object_ref(client);
     g_object_ref(handler_);
-    GSource* source = g_timeout_source_new(kEmptyReapDelayMs);
-    g_source_set_callback(source, onEmptyReapDue, closure, [](gpointer data) {
-        auto* due = static_cast<EmptyReap*>(data);
-        g_object_unref(due->client);
-        g_object_unref(due->responder->handler_);
-        delete due;
+    GSource* source = g_timeout_source_new(intervalMs);
+    g_source_set_callback(source, due, closure, [](gpointer data) {
+        auto* deferred = static_cast<Deferred*>(data);
+        g_object_unref(deferred->client);
+        g_object_unref(deferred->responder->handler_);
+        delete deferred;
     });
-    emptyReaps_.emplace(source, client);
+    deferred_.emplace(source, client);
     g_source_attach(source, g_main_context_get_thread_default());
 }
 
 gboolean UsbfsResponder::onEmptyReapDue(gpointer closure)
 {
-    auto* due = static_cast<EmptyReap*>(closure);
+    auto* due = static_cast<Deferred*>(closure);
     UsbfsResponder* self = due->responder;
     std::lock_guard lock(self->mutex_);
     GSource* source = g_main_current_source();
-    if (self->closed_ || self->emptyReaps_.erase(source) == 0)
+    if (self->closed_ || self->deferred_.erase(source) == 0)
         return G_SOURCE_REMOVE;
     g_source_unref(source);
     if (!umockdev_ioctl_client_get_connected(due->client))
@@ -283,6 +267,36 @@ gboolean UsbfsResponder::onEmptyReapDue(gpointer closure)
     if (!self->reapCompleted(due->client, handle))
         umockdev_ioctl_client_complete(due->client, -1, self->present(handle) ? EAGAIN : ENODEV);
     return G_SOURCE_REMOVE;
+}
+
+gboolean UsbfsResponder::onHeldResetDue(gpointer closure)
+{
+    auto* due = static_cast<Deferred*>(closure);
+    UsbfsResponder* self = due->responder;
+    std::lock_guard lock(self->mutex_);
+    GSource* source = g_main_current_source();
+    if (self->closed_ || !self->deferred_.contains(source))
+        return G_SOURCE_REMOVE;
+    const bool connected = umockdev_ioctl_client_get_connected(due->client);
+    Handle* handle = connected ? &self->handleOf(due->client) : nullptr;
+    // An unplug ends the reset at once, with ENODEV.
+    if (handle && self->device_.resetsHeld() && self->present(*handle))
+        return G_SOURCE_CONTINUE;
+    self->deferred_.erase(source);
+    g_source_unref(source);
+    if (handle)
+        self->finishReset(due->client, *handle);
+    return G_SOURCE_REMOVE;
+}
+
+void UsbfsResponder::finishReset(UMockdevIoctlClient* client, const Handle& handle)
+{
+    if (!present(handle)) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return;
+    }
+    device_.reset();
+    umockdev_ioctl_client_complete(client, 0, 0);
 }
 
 bool UsbfsResponder::reapCompleted(UMockdevIoctlClient* client, Handle& handle)
@@ -331,29 +345,6 @@ void UsbfsResponder::settle(Handle& handle)
             urb.completion = Completion{in->status, std::move(in->bytes)};
         }
     }
-}
-
-UMockdevIoctlData* UsbfsResponder::resolveUrb(UMockdevIoctlClient* client)
-{
-    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0,
-                                                          sizeof(usbdevfs_urb), nullptr);
-    if (!data)
-        return nullptr;
-    const int length = urbOf(data)->buffer_length;
-    if (length <= 0) {
-        // Nothing to resolve: keep no client address where a local buffer is expected.
-        urbOf(data)->buffer = nullptr;
-        return data;
-    }
-    UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(data, offsetof(usbdevfs_urb, buffer),
-                                                            std::size_t(length), nullptr);
-    if (!buffer) {
-        umockdev_ioctl_data_unref(data);
-        return nullptr;
-    }
-    // The URB keeps its buffer as a child; umockdev writes both back when the URB is reaped.
-    umockdev_ioctl_data_unref(buffer);
-    return data;
 }
 
 void UsbfsResponder::record(const Handle& handle, WireEvent::Kind kind, int endpoint, int number)

@@ -51,14 +51,17 @@ private:
 
     static gboolean onIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client, gpointer self);
     static gboolean onEmptyReapDue(gpointer closure);
+    static gboolean onHeldResetDue(gpointer closure);
     void answer(UMockdevIoctlClient* client, Handle& handle, unsigned long request);
     void answerSetting(UMockdevIoctlClient* client, const Handle& handle, unsigned long request);
     void submit(UMockdevIoctlClient* client, Handle& handle);
     void discard(UMockdevIoctlClient* client, Handle& handle);
     void reap(UMockdevIoctlClient* client, Handle& handle);
+    // Answers later: due runs every intervalMs on umockdev's worker thread until it answers.
+    void defer(UMockdevIoctlClient* client, guint intervalMs, GSourceFunc due);
+    void finishReset(UMockdevIoctlClient* client, const Handle& handle);
     bool reapCompleted(UMockdevIoctlClient* client, Handle& handle);
     void settle(Handle& handle);
-    static UMockdevIoctlData* resolveUrb(UMockdevIoctlClient* client);
     static void release(UMockdevIoctlClient* client, Handle& handle);
     void record(const Handle& handle, WireEvent::Kind kind, int endpoint, int number = 0);
     Handle& handleOf(UMockdevIoctlClient* client);
@@ -72,7 +75,7 @@ private:
     std::mutex mutex_;
     bool closed_ = false;
     std::map<UMockdevIoctlClient*, Handle> handles_;
-    // Empty reaps waiting out their delay, and whose they are.
-    std::map<GSource*, UMockdevIoctlClient*> emptyReaps_;
+    // Answers that wait (empty reaps out their delay, held resets), and whose they are.
+    std::map<GSource*, UMockdevIoctlClient*> deferred_;
     std::set<unsigned long> unknownRequests_;
 };

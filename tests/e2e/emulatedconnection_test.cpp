@@ -2,6 +2,7 @@
 #include "device/usbconnection.h"
 #include "device/usbdeviceconstants.h"
 #include "tests/e2e/preloadedtest.h"
+#include "tests/e2e/terminalrequests.h"
 #include "tests/fakes/countingtone.h"
 #include "tools/emulateddevice.h"
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace quellon;
+using namespace terminalrequests;
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using Kind = WireEvent::Kind;
@@ -114,7 +116,7 @@ TEST_F(EmulatedConnectionTest, keyGoesOutAsTheControlRequestAndOneByte)
     const std::vector<WireEvent> events = device_.record().events();
     ASSERT_THAT(events, testing::SizeIs(2));
     EXPECT_EQ(events[0].kind, Kind::Control);
-    EXPECT_EQ(events[0].setup, (ControlSetup{kVendorOut, kKeyRequest, kEndpointOut, 0, 0}));
+    EXPECT_EQ(events[0].setup, kKeySetup);
     EXPECT_EQ(events[1].kind, Kind::BulkOut);
     EXPECT_THAT(events[1].bytes, ElementsAre(0xC9));
 }

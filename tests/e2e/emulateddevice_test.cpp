@@ -1,9 +1,13 @@
 #include "device/usbdeviceconstants.h"
 #include "tests/e2e/preloadedtest.h"
+#include "tests/e2e/terminalrequests.h"
 #include "tools/emulateddevice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libusb.h>
@@ -12,6 +16,7 @@
 #include <vector>
 
 using namespace quellon;
+using namespace terminalrequests;
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using Kind = WireEvent::Kind;
@@ -19,20 +24,9 @@ using Kind = WireEvent::Kind;
 namespace
 {
 
-constexpr ControlSetup kPollSetup{kVendorOut, kPollRequest, kEndpointIn, kMaxBlock, 0};
-constexpr ControlSetup kKeySetup{kVendorOut, kKeyRequest, kEndpointOut, 0, 0};
-
 std::vector<std::uint8_t> bytesOf(std::string_view text)
 {
     return {text.begin(), text.end()};
-}
-
-std::vector<Kind> kindsOf(const std::vector<WireEvent>& events)
-{
-    std::vector<Kind> kinds;
-    for (const WireEvent& event : events)
-        kinds.push_back(event.kind);
-    return kinds;
 }
 
 // The real libusb-1.0 of this process against the emulated device, used the way the terminal
@@ -288,6 +282,35 @@ TEST_F(EmulatedDeviceTest, resetIsRecordedAndLibusbClaimsTheInterfaceAgain)
     EXPECT_THAT(kindsOf(events),
                 ElementsAre(Kind::ReleaseInterface, Kind::Reset, Kind::ClaimInterface));
     EXPECT_EQ(events.back().number, kInterface);
+}
+
+// A device slow to come back: the host's reset call waits until the hold is lifted, and an
+// unplug meanwhile ends it as the kernel does.
+TEST_F(EmulatedDeviceTest, heldResetReturnsWhenLiftedOrWhenTheDeviceGoes)
+{
+    openAndClaim();
+    device_.holdResets(true);
+    const auto resets = [](std::size_t count) {
+        return [count](const std::vector<WireEvent>& events) {
+            return std::size_t(std::count_if(events.begin(), events.end(), [](const auto& event) {
+                       return event.kind == Kind::Reset;
+                   })) == count;
+        };
+    };
+    // Each step ends the held reset whatever happened before it, so no reset is left waiting.
+    const auto heldReset = [&](std::size_t count, const std::function<void()>& end) {
+        auto reset =
+            std::async(std::launch::async, [this] { return libusb_reset_device(handle_); });
+        EXPECT_TRUE(device_.record().waitFor(resets(count)));
+        EXPECT_EQ(reset.wait_for(100ms), std::future_status::timeout) << "the reset did not wait";
+        end();
+        return reset.get();
+    };
+
+    EXPECT_EQ(heldReset(1, [this] { device_.holdResets(false); }), LIBUSB_SUCCESS);
+    EXPECT_EQ(device_.record().events().back().kind, Kind::ClaimInterface);
+    device_.holdResets(true);
+    EXPECT_EQ(heldReset(2, [this] { device_.unplug(); }), LIBUSB_ERROR_NOT_FOUND);
 }
 
 TEST_F(EmulatedDeviceTest, unplugEndsTheReadInFlightAndFailsTheNextCall)

@@ -1,0 +1,303 @@
+#include "device/libusbapi.h"
+#include "device/usbconnection.h"
+#include "device/usbdeviceconstants.h"
+#include "terminal/statustexts.h"
+#include "tests/e2e/preloadedtest.h"
+#include "tests/e2e/terminalrequests.h"
+#include "tests/fakes/countingtone.h"
+#include "tools/emulateddevice.h"
+#include "window/logview.h"
+#include "window/mainwindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string_view>
+#include <thread>
+
+using namespace quellon;
+using namespace terminalrequests;
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using Kind = WireEvent::Kind;
+
+namespace
+{
+
+// Generous: under umockdev's preload every request makes several trips over a socket.
+constexpr int kWaitMs = 10'000;
+
+bool isPoll(const WireEvent& event)
+{
+    return event.kind == Kind::Control && event.setup == kPollSetup;
+}
+
+bool isReset(const WireEvent& event)
+{
+    return event.kind == Kind::Reset;
+}
+
+// The key's control request or its byte.
+bool isKeyExchange(const WireEvent& event)
+{
+    return event.kind == Kind::BulkOut || (event.kind == Kind::Control && event.setup == kKeySetup);
+}
+
+template <typename Predicate>
+std::ptrdiff_t countOf(const std::vector<WireEvent>& events, Predicate predicate)
+{
+    return std::count_if(events.begin(), events.end(), predicate);
+}
+
+// The whole terminal in one process: the real window offscreen, its worker and key sender,
+// UsbConnection on LibusbApi and libusb-1.0, against the emulated device. The tone only counts
+// its beeps, so nothing is heard.
+class ProgramTest : public PreloadedTest
+{
+protected:
+    void setUpPreloaded() override
+    {
+        window_ = std::make_unique<MainWindow>(connection_);
+        // The worker's first changes reach the window only once it takes events.
+        statusAtStart_ = statusText();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void TearDown() override
+    {
+        // A held reset would keep the worker, and with it the window's close, waiting.
+        device_.holdResets(false);
+        window_.reset();
+    }
+
+    LogView* logView() const { return window_->findChild<LogView*>(QStringLiteral("logView")); }
+    QString logText() const { return logView()->toPlainText(); }
+    QStringList logLines() const { return logText().split(u'\n'); }
+    QString statusText() const
+    {
+        return window_->findChild<QLabel*>(QStringLiteral("statusText"))->text();
+    }
+
+    // The waits let the window take the worker's batches meanwhile.
+    bool waitForStatus(const QString& text)
+    {
+        return QTest::qWaitFor([&] { return statusText() == text; }, kWaitMs);
+    }
+    bool waitForLog(const QString& text)
+    {
+        return QTest::qWaitFor([&] { return logText().contains(text); }, kWaitMs);
+    }
+    template <typename Predicate> bool waitForWire(Predicate holds)
+    {
+        return QTest::qWaitFor([&] { return holds(device_.record().events()); }, kWaitMs);
+    }
+    // Waits until the device has seen count more polls than it has now.
+    bool waitForPolls(std::ptrdiff_t count)
+    {
+        const std::ptrdiff_t target = countOf(device_.record().events(), isPoll) + count;
+        return waitForWire([&](const auto& events) { return countOf(events, isPoll) >= target; });
+    }
+
+    // Plugs the device in and waits until the worker, past its reset, polls it.
+    int connectDevice()
+    {
+        const int number = device_.plugIn();
+        EXPECT_TRUE(waitForStatus(statustexts::connected()));
+        EXPECT_TRUE(waitForWire([&](const std::vector<WireEvent>& events) {
+            const auto reset = std::find_if(events.begin(), events.end(), isReset);
+            return std::find_if(reset, events.end(), isPoll) != events.end();
+        })) << "the worker does not poll";
+        return number;
+    }
+
+    EmulatedDevice device_;
+    LibusbApi api_;
+    CountingTone tone_;
+    UsbConnection connection_{api_, tone_};
+    std::unique_ptr<MainWindow> window_;
+    QString statusAtStart_;
+};
+
+// Started with the device attached; it comes back slowly from its reset.
+class ProgramStartTest : public ProgramTest
+{
+protected:
+    void setUpPreloaded() override
+    {
+        device_.holdResets(true);
+        number_ = device_.plugIn();
+        ProgramTest::setUpPreloaded();
+    }
+
+    int number_ = 0;
+};
+
+TEST_F(ProgramStartTest, resetsTheDeviceOnceAndThenPollsWithTheExactRequests)
+{
+    EXPECT_EQ(statusAtStart_, statustexts::notConnected());
+    // While the reset lasts, the window says that the device initialises.
+    ASSERT_TRUE(waitForStatus(statustexts::initialising()));
+    ASSERT_TRUE(waitForWire([](const auto& events) { return countOf(events, isReset) == 1; }));
+    // Configured, claimed and reset, not polled (libusb releases the interface for the reset).
+    EXPECT_THAT(kindsOf(device_.record().events()),
+                ElementsAre(Kind::SetConfiguration, Kind::ClaimInterface, Kind::ReleaseInterface,
+                            Kind::Reset));
+
+    device_.holdResets(false);
+    ASSERT_TRUE(waitForStatus(statustexts::connected()));
+    // The first read finds the device silent and times out.
+    ASSERT_TRUE(waitForWire([](const auto& events) { return countOf(events, isPoll) >= 2; }));
+    const std::vector<WireEvent> events = device_.record().events();
+    ASSERT_GE(events.size(), 9u);
+    // Opened again after the reset (which libusb ends by claiming the interface again), then
+    // configured and claimed anew: only then is it polled.
+    EXPECT_THAT(kindsOf({events.begin(), events.begin() + 9}),
+                ElementsAre(Kind::SetConfiguration, Kind::ClaimInterface, Kind::ReleaseInterface,
+                            Kind::Reset, Kind::ClaimInterface, Kind::SetConfiguration,
+                            Kind::ClaimInterface, Kind::Control, Kind::Cancelled));
+    EXPECT_EQ(events[0].number, kConfiguration);
+    EXPECT_EQ(events[1].number, kInterface);
+    EXPECT_EQ(events[5].number, kConfiguration);
+    EXPECT_EQ(events[6].number, kInterface);
+    EXPECT_EQ(events[7].setup, kPollSetup);
+    EXPECT_EQ(events[8].endpoint, kEndpointIn);
+    // Its time-out: the host gives up after 200 ms, not before (the bound above only catches a
+    // read that is never given up on).
+    EXPECT_GE(events[8].waited, 195ms);
+    EXPECT_LT(events[8].waited, 5s);
+    for (const WireEvent& event : events)
+        EXPECT_EQ(event.deviceNumber, number_) << event;
+
+    EXPECT_EQ(countOf(events, isReset), 1);
+    EXPECT_EQ(statusText(), statustexts::connected());
+    EXPECT_TRUE(logText().isEmpty()) << "a read that times out shows nothing";
+    EXPECT_EQ(tone_.beeps(), 0);
+}
+
+TEST_F(ProgramTest, showsDeviceBytesAsTextAndAsHexAndSendsATypedKeyOnce)
+{
+    connectDevice();
+    device_.deliver("hello \xC6\r\n");
+    ASSERT_TRUE(waitForLog(QStringLiteral("hello Ж"))) << logText().toStdString();
+    // A separator with the time of day opens the first block.
+    const QString fill(16, u'_');
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 3) << logText().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(fill) && lines[0].endsWith(fill)) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("hello Ж"));
+    EXPECT_TRUE(lines[2].isEmpty());
+
+    window_->findChild<QCheckBox*>(QStringLiteral("hexSwitch"))->click();
+    device_.deliver(std::string_view("AB\0\xFF", 4));
+    ASSERT_TRUE(waitForLog(QStringLiteral("41 42 00 FF "))) << logText().toStdString();
+    // A hex row is a line of its own.
+    EXPECT_EQ(logLines().sliced(logLines().size() - 2),
+              QStringList({QStringLiteral("41 42 00 FF "), QString()}))
+        << logText().toStdString();
+    EXPECT_FALSE(logText().contains(QStringLiteral("AB")));
+
+    QTest::keyClick(logView(), 'q');
+    ASSERT_TRUE(waitForWire([](const auto& events) {
+        return countOf(events, [](const WireEvent& event) { return event.kind == Kind::BulkOut; }) >
+               0;
+    }));
+    // Two more polls give a second send time to show up, if there were one.
+    ASSERT_TRUE(waitForPolls(2));
+    const std::vector<WireEvent> events = device_.record().events();
+    std::vector<WireEvent> sent;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(sent), isKeyExchange);
+    // The poll runs beside the key, so its requests may come between these two.
+    ASSERT_THAT(kindsOf(sent), ElementsAre(Kind::Control, Kind::BulkOut));
+    EXPECT_EQ(sent[1].endpoint, kEndpointOut);
+    EXPECT_THAT(sent[1].bytes, ElementsAre('q'));
+    EXPECT_FALSE(logText().contains(u'q')) << "a typed key is not echoed by the terminal";
+    EXPECT_EQ(tone_.beeps(), 0);
+}
+
+TEST_F(ProgramTest, unplugAndReplugChangeTheStatusWithoutASecondReset)
+{
+    const int first = connectDevice();
+    device_.unplug();
+    ASSERT_TRUE(waitForStatus(statustexts::notConnected()));
+
+    const int second = device_.plugIn();
+    ASSERT_TRUE(waitForStatus(statustexts::connected()));
+    ASSERT_TRUE(waitForWire([&](const auto& events) {
+        return countOf(events, [&](const WireEvent& event) {
+                   return isPoll(event) && event.deviceNumber == second;
+               }) >= 2;
+    }));
+    const std::vector<WireEvent> events = device_.record().events();
+    const std::vector<WireEvent> resets = device_.record().events(Kind::Reset);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].deviceNumber, first);
+    std::vector<WireEvent> afterReplug;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(afterReplug),
+                 [&](const WireEvent& event) { return event.deviceNumber == second; });
+    ASSERT_GE(afterReplug.size(), 3u);
+    EXPECT_THAT(kindsOf({afterReplug.begin(), afterReplug.begin() + 3}),
+                ElementsAre(Kind::SetConfiguration, Kind::ClaimInterface, Kind::Control));
+    EXPECT_TRUE(logText().isEmpty()) << "the lost device left a line: " << logText().toStdString();
+}
+
+TEST_F(ProgramTest, stallIsLoggedAsMinus32AndPollingGoesOn)
+{
+    connectDevice();
+    device_.stallIn();
+    ASSERT_TRUE(waitForLog(QStringLiteral("-32")));
+    ASSERT_TRUE(waitForWire([](const auto& events) {
+        return countOf(events, [](const WireEvent& event) {
+                   return event.kind == Kind::ClearHalt && event.endpoint == kEndpointIn;
+               }) == 1;
+    }));
+
+    device_.deliver("after");
+    ASSERT_TRUE(waitForLog(QStringLiteral("after"))) << logText().toStdString();
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.count(QStringLiteral("-32")), 1) << logText().toStdString();
+    EXPECT_LT(lines.indexOf(QStringLiteral("-32")), lines.indexOf(QRegularExpression("after$")));
+    EXPECT_EQ(statusText(), statustexts::connected());
+    EXPECT_EQ(device_.record().events(Kind::Reset).size(), 1u);
+}
+
+TEST_F(ProgramTest, closingWhileTheDeviceStreamsEndsWithinASecond)
+{
+    connectDevice();
+    const std::string line = std::string(62, 's') + "\r\n";
+    device_.setStreaming({line.begin(), line.end()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > 4 * 64; }, kWaitMs));
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        // A worker that never looks at the stop request would keep the close waiting for ever;
+        // the stream ends after a while, so that such a worker fails the test and does not hang.
+        std::jthread watchdog([this](std::stop_token closed) {
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            std::condition_variable_any().wait_for(lock, closed, 5s, [] { return false; });
+            device_.setStreaming({});
+        });
+        window_->close();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    // The window closes the connection only once the worker has ended.
+    EXPECT_EQ(connection_.handle(), nullptr);
+    EXPECT_LT(took, 1s) << "closing took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
+    const std::size_t seen = device_.record().events().size();
+    QTest::qWait(300);
+    EXPECT_EQ(device_.record().events().size(), seen) << "the device is still polled";
+}
+
+} // namespace
