@@ -9,13 +9,7 @@ constexpr QStringView kLineBreak = u"\r\n";
 
 void LogModel::addLine(const QString& line)
 {
-    if (text_.isEmpty() || text_.endsWith(kLineBreak)) {
-        text_ += line;
-        text_ += kLineBreak;
-    } else {
-        text_ += kLineBreak;
-        text_ += line;
-    }
+    text_ += lineText(line, text_.isEmpty() || text_.endsWith(kLineBreak));
 }
 
 void LogModel::appendText(const QByteArray& bytes)

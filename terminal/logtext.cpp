@@ -29,6 +29,12 @@ CharTable windows1251Table()
 
 } // namespace
 
+QString lineText(const QString& line, bool atLineStart)
+{
+    static const QString lineBreak = QStringLiteral("\r\n");
+    return atLineStart ? line + lineBreak : lineBreak + line;
+}
+
 QString logTextFromBytes(QByteArrayView bytes)
 {
     static const CharTable table = windows1251Table();

@@ -43,10 +43,7 @@ LogView::LogView(QWidget* parent, int scrollbackLines, int maxLineLength)
 
 void LogView::addLine(const QString& line)
 {
-    if (atLineStart_)
-        insertLogText(line + kLineBreak);
-    else
-        insertLogText(kLineBreak + line);
+    insertLogText(lineText(line, atLineStart_));
     scrollToEnd();
 }
 
