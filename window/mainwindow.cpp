@@ -100,12 +100,13 @@ void MainWindow::startDeviceLink()
 
 void MainWindow::stopDeviceLink()
 {
-    if (!worker_ || worker_->isFinished())
+    if (!worker_)
         return;
     // The worker must be gone before the handle it polls is closed.
     worker_->requestInterruption();
     bridge_.close();
     worker_->wait();
+    worker_.reset();
     connection_.close();
 }
 
