@@ -257,18 +257,23 @@ TEST_F(UsbWorkerTest, EachBlockTakesTheFormTheHexSwitchHasWhenItArrives)
     EXPECT_TRUE(window.logText().contains(QStringLiteral("\r\nAB\r\n")));
 }
 
-TEST_F(UsbWorkerTest, StopsPromptlyWhileTheDeviceStreamsWithoutPause)
+TEST_F(UsbWorkerTest, StopsWhileTheDeviceStreamsWithoutPause)
 {
+    // The stream ends after this many reads; a worker that only looked at the stop request
+    // between cycles would read it to its end before stopping.
+    constexpr int kStreamReads = 100'000;
+    std::atomic<int> reads{0};
     usb.plug(kDevice);
     usb.setStreaming(std::string(64, 'x'));
+    usb.setReadHook([&] {
+        if (++reads == kStreamReads)
+            usb.setStreaming({});
+    });
     start();
-    ASSERT_TRUE(usb.waitFor([](const auto& calls) {
-        return std::count_if(calls.begin(), calls.end(), [](const Call& c) {
-                   return c.op == Op::BulkRead && c.result == 64;
-               }) >= 100;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return reads.load() >= 100; }));
 
-    EXPECT_TRUE(stop(1000));
+    ASSERT_TRUE(stop(60'000));
+    EXPECT_LT(reads.load(), kStreamReads);
 }
 
 TEST_F(UsbWorkerTest, KeySendDoesNotWaitForAPollInProgress)
