@@ -3,6 +3,7 @@
 #include "device/usbdeviceconstants.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
+#include "tests/fakes/waituntil.h"
 #include "tests/fakes/countingtone.h"
 #include "tools/emulateddevice.h"
 
@@ -46,13 +47,7 @@ protected:
     // libusb learns of a new device from a uevent, a moment after it is plugged in.
     bool openWithin(std::chrono::milliseconds timeout)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!connection_.findAndOpen()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return waitUntil([&] { return connection_.findAndOpen(); }, timeout);
     }
 
     int poll(std::string& read)

@@ -1,6 +1,7 @@
 #include "device/usbdeviceconstants.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
+#include "tests/fakes/waituntil.h"
 #include "tools/emulateddevice.h"
 
 #include <algorithm>
@@ -67,13 +68,7 @@ protected:
     // Hotplug events reach libusb's monitor thread a moment after they are sent.
     bool waitUntilListed(const std::vector<int>& numbers) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (listed() != numbers) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return waitUntil([&] { return listed() == numbers; });
     }
 
     // Opens the device libusb lists, sets configuration 1 and claims interface 0.
