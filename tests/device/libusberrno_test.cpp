@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libusb.h>
+#include <ostream>
 
 namespace
 {
@@ -9,6 +10,12 @@ struct ErrnoCase {
     int libusbResult;
     int expected;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const ErrnoCase& errnoCase, std::ostream* out)
+{
+    *out << errnoCase.libusbResult << " -> " << errnoCase.expected;
+}
 
 class LibusbErrnoTest : public ::testing::TestWithParam<ErrnoCase>
 {
