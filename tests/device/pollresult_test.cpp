@@ -1,6 +1,7 @@
 #include "device/pollresult.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -8,6 +9,12 @@ struct PollCase {
     int result;
     PollOutcome expected;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const PollCase& pollCase, std::ostream* out)
+{
+    *out << pollCase.result;
+}
 
 class PollResultTest : public ::testing::TestWithParam<PollCase>
 {

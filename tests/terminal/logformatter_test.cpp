@@ -3,6 +3,7 @@
 #include "terminal/timeofday.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -109,6 +110,13 @@ struct GapCase {
     bool secondAsHex;
     bool separated;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const GapCase& gapCase, std::ostream* out)
+{
+    *out << gapCase.gap.count() << " ms " << (gapCase.firstAsHex ? "hex" : "text") << " then "
+         << (gapCase.secondAsHex ? "hex" : "text");
+}
 
 class LogFormatterGap : public LogFormatterTest, public testing::WithParamInterface<GapCase>
 {

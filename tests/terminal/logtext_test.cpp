@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -11,6 +12,12 @@ struct BreakCase {
     QByteArray bytes;
     QString text;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const BreakCase& breakCase, std::ostream* out)
+{
+    *out << breakCase.name;
+}
 
 class LogTextBreaks : public testing::TestWithParam<BreakCase>
 {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace
 {
@@ -11,6 +12,12 @@ struct TimeCase {
     QTime time;
     const char16_t* text;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const TimeCase& timeCase, std::ostream* out)
+{
+    *out << timeCase.locale << " " << timeCase.time.toString().toStdString();
+}
 
 class LongTimeText : public testing::TestWithParam<TimeCase>
 {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <future>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -164,6 +165,12 @@ struct LossCase {
     int result;
     int tones;
 };
+
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const LossCase& lossCase, std::ostream* out)
+{
+    *out << (lossCase.failingCall == Op::BulkRead ? "read " : "control ") << lossCase.result;
+}
 
 class UsbWorkerLossTest : public UsbWorkerTest, public ::testing::WithParamInterface<LossCase>
 {
