@@ -33,13 +33,12 @@ void LogFormatter::showAsText(QByteArrayView block)
 void LogFormatter::showAsHex(QByteArrayView block)
 {
     separateGap(u'*');
-    for (qsizetype start = 0; start < block.size(); start += kHexRowBytes) {
-        const QByteArray row = block.sliced(start, qMin(kHexRowBytes, block.size() - start))
-                                   .toByteArray()
-                                   .toHex(' ')
-                                   .toUpper();
-        log_.addLine(QString::fromLatin1(row) + u' ');
-    }
+    // Every byte takes three characters, its two digits and a space, so rows are slices of one
+    // dump of the whole block.
+    const QString hex = QString::fromLatin1(block.toByteArray().toHex(' ').toUpper()) + u' ';
+    constexpr qsizetype kRowChars = 3 * kHexRowBytes;
+    for (qsizetype start = 0; start < hex.size(); start += kRowChars)
+        log_.addLine(hex.sliced(start, qMin(kRowChars, hex.size() - start)));
     // One scroll per block rather than per row: scrolling is what costs in a view.
     log_.scrollToEnd();
 }
