@@ -8,11 +8,17 @@ extern "C" const char* __asan_default_options()
     return "verify_asan_link_order=0";
 }
 
-// ThreadSanitizer cannot see the ordering inside libraries built without it (Qt's thread pool,
-// wait conditions and event posting, GLib's thread start, libudev, libumockdev's worker); what it
-// reports there is not this code's to mend.
-extern "C" const char* __tsan_default_suppressions()
+extern "C" const char* __ubsan_default_options()
 {
-    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n"
-           "race:libumockdev.so\nrace:libglib-2.0.so\nrace:libudev.so\n";
+    return "print_stacktrace=1";
+}
+
+// Qt, GLib, libudev, libusb and libumockdev are built without ThreadSanitizer: what they read and
+// write through intercepted calls (memcpy, free, ...) is not reported, but their locks and thread
+// starts still order our code. Races between accesses in our code are all reported, also on
+// threads that Qt starts; a rule that names a library would hide those, as every QThread's stack
+// begins in libQt6Core.
+extern "C" const char* __tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
 }
