@@ -11,19 +11,26 @@
 using namespace quellon;
 
 namespace {
-constexpr unsigned long kCyclePauseMs = 20;
+constexpr std::chrono::milliseconds kCyclePause{20};
+
+void sleepFor(std::chrono::milliseconds pause)
+{
+    QThread::msleep(static_cast<unsigned long>(pause.count()));
 }
+} // namespace
 
 UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
-                     QObject* parent)
-    : QThread(parent), connection_(connection), log_(log), window_(window), formatter_(log)
+                     QObject* parent, Timing timing)
+    : QThread(parent), connection_(connection), log_(log), window_(window),
+      formatter_(log, std::move(timing.clock)),
+      pause_(timing.pause ? std::move(timing.pause) : sleepFor)
 {
 }
 
 void UsbWorker::run()
 {
     do {
-        QThread::msleep(kCyclePauseMs);
+        pause_(kCyclePause);
         if (!connection_.isConnected())
             searchAndOpen();
         else

@@ -4,6 +4,8 @@
 #include "terminal/logformatter.h"
 
 #include <QThread>
+#include <chrono>
+#include <functional>
 
 class LogSink;
 class WindowServices;
@@ -14,8 +16,14 @@ class WindowServices;
 class UsbWorker : public QThread {
     Q_OBJECT
 public:
+    // The time the worker reads and the way it pauses; empty members mean the real ones.
+    struct Timing {
+        LogFormatter::Clock clock; // for the gap separators
+        std::function<void(std::chrono::milliseconds)> pause; // before every cycle
+    };
+
     UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
-              QObject* parent = nullptr);
+              QObject* parent = nullptr, Timing timing = {});
 
 protected:
     void run() override;
@@ -31,6 +39,7 @@ private:
     LogSink& log_;
     WindowServices& window_;
     LogFormatter formatter_;
+    std::function<void(std::chrono::milliseconds)> pause_;
     bool firstResetDone_ = false;
     bool accessDeniedShown_ = false;
 };

@@ -20,7 +20,7 @@ constexpr int kMinStatusWidth = 150;
 constexpr int kSpareStatusWidth = 50;
 } // namespace
 
-MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
+MainWindow::MainWindow(UsbConnection& connection, QWidget* parent, UsbWorker::Timing timing)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
@@ -35,7 +35,7 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
-    startDeviceLink();
+    startDeviceLink(std::move(timing));
 }
 
 MainWindow::~MainWindow()
@@ -90,11 +90,11 @@ void MainWindow::buildStatusBar()
     statusBar()->addWidget(spare);
 }
 
-void MainWindow::startDeviceLink()
+void MainWindow::startDeviceLink(UsbWorker::Timing timing)
 {
     connection_.init();
     connection_.setConnected(false);
-    worker_ = std::make_unique<UsbWorker>(connection_, bridge_, bridge_);
+    worker_ = std::make_unique<UsbWorker>(connection_, bridge_, bridge_, nullptr, std::move(timing));
     worker_->start();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/keysender.h"
+#include "terminal/usbworker.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
 
@@ -11,7 +12,6 @@ class QCheckBox;
 class QLabel;
 class LogView;
 class UsbConnection;
-class UsbWorker;
 
 // The terminal's one window: the log between a toolbar (clear, Hex) and a status bar. It starts
 // the device link when it is made and stops it when it closes; it holds no protocol of its own.
@@ -19,7 +19,9 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(UsbConnection& connection, QWidget* parent = nullptr);
+    // timing is the worker's (tests give a fake clock); empty means the real one.
+    explicit MainWindow(UsbConnection& connection, QWidget* parent = nullptr,
+                        UsbWorker::Timing timing = {});
     ~MainWindow() override;
 
 protected:
@@ -29,7 +31,7 @@ protected:
 private:
     void buildToolBar();
     void buildStatusBar();
-    void startDeviceLink();
+    void startDeviceLink(UsbWorker::Timing timing);
     void stopDeviceLink();
     void applyBatch(const LogBatch& batch);
     void clearLog();

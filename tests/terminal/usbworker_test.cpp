@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <future>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <memory>
+#include <ostream>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Op = FakeUsbApi::Op;
@@ -44,9 +45,9 @@ protected:
 
     void TearDown() override { EXPECT_TRUE(stop()); }
 
-    void start()
+    void start(UsbWorker::Timing timing = {})
     {
-        worker = std::make_unique<UsbWorker>(connection, window, window);
+        worker = std::make_unique<UsbWorker>(connection, window, window, nullptr, std::move(timing));
         worker->start();
     }
 
@@ -282,6 +283,38 @@ TEST_F(UsbWorkerTest, StopsWhileTheDeviceStreamsWithoutPause)
     ASSERT_TRUE(stop(60'000));
     EXPECT_LT(reads.load(), kStreamReads);
 }
+
+// Every cycle, a scan for an absent device as a poll of a silent one, comes after a 20 ms pause:
+// at most 50 a second. Counted against a fake pause, not the wall clock.
+class UsbWorkerPaceTest : public UsbWorkerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(UsbWorkerPaceTest, EveryCycleComesAfterATwentyMillisecondPause)
+{
+    const bool devicePresent = GetParam();
+    if (devicePresent)
+        usb.plug(kDevice);
+    std::atomic<std::int64_t> pausedMs{0};
+    start({{}, [&](std::chrono::milliseconds pause) {
+               pausedMs += pause.count();
+               // The fake pause still gives the core away, so the worker does not spin.
+               std::this_thread::sleep_for(1ms);
+           }});
+    const auto cycles = [&] {
+        return devicePresent ? countPolls(usb.calls()) : usb.count(Op::GetBusses);
+    };
+    ASSERT_TRUE(waitUntil([&] { return cycles() >= 100; }));
+    ASSERT_TRUE(stop());
+
+    const int counted = cycles();
+    EXPECT_LE(counted, pausedMs.load() / 20 + 1)
+        << counted << (devicePresent ? " polls" : " scans") << " in " << pausedMs.load()
+        << " ms of pauses";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, UsbWorkerPaceTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "silent" : "absent"; });
 
 TEST_F(UsbWorkerTest, KeySendDoesNotWaitForAPollInProgress)
 {

@@ -2,6 +2,7 @@
 #include "device/usbdeviceconstants.h"
 #include "terminal/statustexts.h"
 #include "tests/fakes/countingtone.h"
+#include "tests/fakes/fakeclock.h"
 #include "tests/fakes/fakeusbapi.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -31,7 +33,9 @@ protected:
     void SetUp() override
     {
         api_.setReadTimeoutDelay(2ms);
-        window_ = std::make_unique<MainWindow>(connection_);
+        // The gap separators follow the test's clock, not the machine's speed.
+        window_ = std::make_unique<MainWindow>(
+            connection_, nullptr, UsbWorker::Timing{[this] { return clock_.now(); }, {}});
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -90,6 +94,48 @@ protected:
         return bytes;
     }
 
+    // Streams blocks until the log holds minLogSize characters, then closes the window. The close
+    // must end the worker (even one that waits for the window) before the handle is closed. A
+    // worker that kept reading would keep the close waiting for ever: the stream ends after a
+    // bound of reads, so such a worker fails the test instead of hanging it.
+    void expectCloseEndsWorkerFirst(qsizetype minLogSize, std::chrono::milliseconds readTime)
+    {
+        api_.setReadHook([this, readTime] {
+            if (closing_ && ++readsAfterClose_ == kReadsAllowedAfterClose)
+                api_.setStreaming({});
+            std::this_thread::sleep_for(readTime);
+        });
+        api_.setStreaming(std::string(62, 's') + "\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > minLogSize; }, 10'000));
+
+        closing_ = true;
+        window_->close();
+        EXPECT_LT(readsAfterClose_.load(), kReadsAllowedAfterClose)
+            << "the worker went on reading after the close";
+        const std::vector<FakeUsbApi::Call> calls = api_.calls();
+        int lastRead = -1;
+        int lastClose = -1;
+        for (int i = 0; i < int(calls.size()); ++i) {
+            if (calls[i].op == Op::BulkRead)
+                lastRead = i;
+            if (calls[i].op == Op::Close)
+                lastClose = i;
+        }
+        ASSERT_GE(lastClose, 0) << "the connection was not closed";
+        EXPECT_LT(lastRead, lastClose)
+            << "the handle was closed while the worker still read from it";
+        EXPECT_TRUE(api_.openHandles().empty());
+        // Nothing to wait for here: no read may come at all, so the test looks for a while.
+        QTest::qWait(100);
+        EXPECT_EQ(api_.count(Op::BulkRead),
+                  std::count_if(calls.begin(), calls.end(),
+                                [](const auto& call) { return call.op == Op::BulkRead; }));
+    }
+
+    static constexpr int kReadsAllowedAfterClose = 1000;
+    std::atomic<bool> closing_{false};
+    std::atomic<int> readsAfterClose_{0};
+    FakeClock clock_;
     FakeUsbApi api_;
     CountingTone tone_;
     UsbConnection connection_{api_, tone_};
@@ -137,22 +183,29 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
     }
 }
 
-TEST_F(MainWindowTest, ClearEmptiesTheLogAndKeepsTheGapClock)
+TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)
 {
     connectDevice();
-    const auto firstSent = std::chrono::steady_clock::now();
-    receive("one", QStringLiteral("one"));
-    EXPECT_TRUE(logText().startsWith(kSeparatorFill));
-
+    // The block is read and queued for the window, but no event runs here before the click: the
+    // clear must take the queued block with it, or it shows up after the clear.
+    api_.pushRead("one");
+    ASSERT_TRUE(api_.waitFor([](const std::vector<FakeUsbApi::Call>& calls) {
+        const auto read = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+            return call.op == Op::BulkRead && call.data == "one";
+        });
+        return read != calls.end() && std::any_of(read, calls.end(), [](const auto& call) {
+                   return call.op == Op::ControlMsg;
+               });
+    }));
     child<QToolButton>("clearButton")->click();
     EXPECT_TRUE(logText().isEmpty());
 
+    clock_.advance(100ms);
     receive("two", QStringLiteral("two"));
-    if (std::chrono::steady_clock::now() - firstSent < 150ms) {
-        EXPECT_EQ(logText(), QStringLiteral("two")) << "a separator after less than 0.2 s";
-    }
+    EXPECT_EQ(logText(), QStringLiteral("two"))
+        << "the block from before the clear, or a separator after 0.1 s";
 
-    QTest::qWait(300);
+    clock_.advance(201ms);
     receive("three", QStringLiteral("three"));
     // The separator goes on a line of its own and the block continues it.
     const QStringList lines = logText().split(u'\n');
@@ -191,7 +244,7 @@ TEST_F(MainWindowTest, CharactersTypedWhileNotConnectedAreDropped)
     connectDevice();
     type(Qt::Key_Z, QStringLiteral("z"));
     EXPECT_TRUE(waitForWrites(1));
-    QTest::qWait(50);
+    // Keys go out in typing order: an x not written before the z is never written.
     EXPECT_EQ(written(), "z");
     EXPECT_TRUE(logText().isEmpty());
 }
@@ -208,46 +261,18 @@ TEST_F(MainWindowTest, HexSwitchFlippedBetweenTwoBlocksChangesOnlyTheSecond)
     EXPECT_FALSE(log.contains(QStringLiteral("CD")));
 }
 
-// Streams blocks until the log holds minLogSize characters, then closes the window. The close
-// must end the worker (even one that waits for the window) before the handle is closed.
-void expectCloseEndsWorkerFirst(MainWindow& window, FakeUsbApi& api, const LogView& log,
-                                qsizetype minLogSize)
-{
-    api.setStreaming(std::string(62, 's') + "\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.toPlainText().size() > minLogSize; }, 10'000));
-
-    window.close();
-    const std::vector<FakeUsbApi::Call> calls = api.calls();
-    int lastRead = -1;
-    int lastClose = -1;
-    for (int i = 0; i < int(calls.size()); ++i) {
-        if (calls[i].op == Op::BulkRead)
-            lastRead = i;
-        if (calls[i].op == Op::Close)
-            lastClose = i;
-    }
-    ASSERT_GE(lastClose, 0) << "the connection was not closed";
-    EXPECT_LT(lastRead, lastClose) << "the handle was closed while the worker still read from it";
-    EXPECT_TRUE(api.openHandles().empty());
-    QTest::qWait(100);
-    EXPECT_EQ(api.count(Op::BulkRead),
-              std::count_if(calls.begin(), calls.end(),
-                            [](const auto& call) { return call.op == Op::BulkRead; }));
-}
-
 TEST_F(MainWindowTest, ClosingWhileTheDeviceStreamsEndsTheWorkerBeforeTheHandleCloses)
 {
     connectDevice();
     // Each read takes a while, so the close comes while the worker is inside one.
-    api_.setReadHook([] { std::this_thread::sleep_for(5ms); });
-    expectCloseEndsWorkerFirst(*window_, api_, *logView(), 1'000);
+    expectCloseEndsWorkerFirst(1'000, 5ms);
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheWindowFallsBehindAStreamEndsTheWorker)
 {
     connectDevice();
     // Reads answer at once: the worker outruns the window and waits for it when the close comes.
-    expectCloseEndsWorkerFirst(*window_, api_, *logView(), 50'000);
+    expectCloseEndsWorkerFirst(50'000, 0ms);
 }
 
 } // namespace
