@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)
 
     clock_.advance(100ms);
     receive("two", QStringLiteral("two"));
-    EXPECT_EQ(logText(), QStringLiteral("two"))
+    EXPECT_EQ(logText().toStdString(), "two")
         << "the block from before the clear, or a separator after 0.1 s";
 
     clock_.advance(201ms);
