@@ -62,23 +62,27 @@ struct Run {
         ++blocks;
     }
 
+    void showBlock(const QByteArray& block, bool asHex)
+    {
+        if (asHex)
+            formatter.showAsHex(block);
+        else
+            formatter.showAsText(block);
+        separateGap(asHex ? u'*' : u'_');
+        if (asHex)
+            reference.appendBlockAsHex(block);
+        else
+            reference.appendBlockAsText(block);
+    }
+
     void step(Script& script)
     {
-        switch (script.next() % 5) {
-        case 0: {
-            const QByteArray block = takeBlock(script);
-            formatter.showAsText(block);
-            separateGap(u'_');
-            reference.appendBlockAsText(block);
+        const int operation = script.next() % 5;
+        switch (operation) {
+        case 0:
+        case 1:
+            showBlock(takeBlock(script), operation == 1);
             break;
-        }
-        case 1: {
-            const QByteArray block = takeBlock(script);
-            formatter.showAsHex(block);
-            separateGap(u'*');
-            reference.appendBlockAsHex(block);
-            break;
-        }
         case 2:
             // Steps of 4 ms up to about 1 s, so gaps fall on both sides of 0.2 s and on it.
             now += script.next() * 4ms;
