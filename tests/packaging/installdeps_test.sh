@@ -21,7 +21,7 @@ run() {
 }
 
 reset() {
-    rm -rf "$work/bin" "$work/calls"
+    rm -rf "${work:?}/bin" "$work/calls"
     mkdir "$work/bin"
     touch "$work/calls"
 }
@@ -61,6 +61,7 @@ run 0
 
 # No apt and pieces missing: each is named.
 rm "$work/bin/scdoc"
+# shellcheck disable=SC2016 # expanded by the fake, not here
 fake pkg-config '[ "$2" != gtest ]'
 run 1
 grep -q 'scdoc (command)' "$work/err" || fail "scdoc not named: $(cat "$work/err")"
