@@ -29,7 +29,7 @@ void PrintTo(const Case& testCase, std::ostream* out)
 
 Case opens(const char* name, const QStringList& arguments, const QString& path, bool raw)
 {
-    return {name, arguments, CommandLineOptions{path, raw}};
+    return {name, arguments, CommandLineOptions{path, raw}, 0, {}};
 }
 
 Case exits(const char* name, const QStringList& arguments, int exitCode, const QString& says)
