@@ -5,9 +5,10 @@
 find_program(SCDOC_PROGRAM scdoc REQUIRED)
 set(manpage ${CMAKE_CURRENT_BINARY_DIR}/${QUELLON_APP_ID}.1)
 add_custom_command(OUTPUT ${manpage}
-    COMMAND sh -c "\"$0\" <\"$1\" >\"$2\"" ${SCDOC_PROGRAM}
-        ${CMAKE_CURRENT_SOURCE_DIR}/${QUELLON_APP_ID}.1.scd ${manpage}
-    DEPENDS ${QUELLON_APP_ID}.1.scd
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/write-manpage ${SCDOC_PROGRAM}
+        ${CMAKE_CURRENT_SOURCE_DIR}/${QUELLON_APP_ID}.1.scd ${CMAKE_CURRENT_SOURCE_DIR}/changelog
+        ${manpage}
+    DEPENDS write-manpage ${QUELLON_APP_ID}.1.scd changelog
     COMMENT "Writing the manual page" VERBATIM)
 
 # Debian wants both compressed, without a name or a time inside, so builds are reproducible.
