@@ -13,10 +13,10 @@ fake() {
     chmod +x "$work/bin/$1"
 }
 
-# run <expected status>: install-deps with only the fakes on PATH.
+# run <expected status> [arguments...]: install-deps with only the fakes on PATH.
 run() {
     local status=0
-    PATH=$work/bin "$bash" "$script" >"$work/out" 2>"$work/err" || status=$?
+    PATH=$work/bin "$bash" "$script" "${@:2}" >"$work/out" 2>"$work/err" || status=$?
     [ "$status" -eq "$1" ] || fail "exit status $status, not $1: $(cat "$work/err")"
 }
 
@@ -40,8 +40,11 @@ grep -q '^apt-get update && apt-get install --no-install-recommends .*scdoc' "$w
 fake sudo 'exit 0'
 run 0
 grep -q '^sudo apt-get update' "$work/calls" || fail "no update through sudo: $(cat "$work/calls")"
-grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install .*lintian' "$work/calls" ||
+grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install .*scdoc' "$work/calls" ||
     fail "no install through sudo: $(cat "$work/calls")"
+! grep -q lintian "$work/calls" || fail "lintian installed without --checks"
+run 0 --checks
+grep -q '^sudo env .*apt-get install .*lintian' "$work/calls" || fail "--checks without lintian"
 
 # Everything installed: nothing to do, whoever runs it.
 reset
