@@ -4,6 +4,7 @@
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
+#include "window/logpanel.h"
 #include "window/logview.h"
 
 #include <QCheckBox>
@@ -24,12 +25,12 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
-    logView_ = new LogView(this);
-    logView_->setObjectName(QStringLiteral("logView"));
-    setCentralWidget(logView_);
+    auto* logPanel = new LogPanel(this);
+    logView_ = logPanel->view();
+    setCentralWidget(logPanel);
     buildToolBar();
     buildStatusBar();
-    setTabOrder(hexSwitch_, logView_);
+    setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+// The device's code page, one byte a character, looked up in tables built once from Qt's codec.
+namespace windows1251
+{
+// The character of a byte; 0x98, which has none, as U+FFFD.
+char16_t toChar(unsigned char byte);
+// The byte of the same letter in lower case (Ё to ё, Б to б, A to a); other bytes stay.
+unsigned char folded(unsigned char byte);
+} // namespace windows1251
+
+// The Windows-1251 bytes of text; characters that code page has no byte for are left out.
+QByteArray windows1251Bytes(QStringView text);
