@@ -1,8 +1,10 @@
 #include "window/logview.h"
 
 #include "window/keybytes.h"
+#include "window/logaccessible.h"
 #include "window/logrowpainter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -51,6 +53,9 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     saveAction_ = addLogAction(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
+    LogAccessible::install();
+    connect(this, &LogView::logChanged, this, &LogView::tellAssistiveTechnology);
+    connect(this, &LogView::scrolled, this, &LogView::tellAssistiveTechnology);
     columns_ = columnsForWidth();
     seenFirstId_ = store_.firstId();
 }
@@ -273,6 +278,15 @@ LogPosition LogView::positionAt(QPoint point, bool nearestGap) const
     if (point.y() < 0)
         return rows().positionAt(rows().moved(top_, -1), 0, 0);
     return rows().positionAt(top_, row, std::max<qsizetype>(column, 0));
+}
+
+// Once a frame at most: the text on screen changed.
+void LogView::tellAssistiveTechnology()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 LineMarks LogView::marksFor(std::uint64_t line) const

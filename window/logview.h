@@ -99,6 +99,7 @@ private:
     void updateScrollBar();
     void updateNewLinesButton();
     LineMarks marksFor(std::uint64_t line) const;
+    void tellAssistiveTechnology();
     bool handleNavigationKey(const QKeyEvent& event);
     void selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit);
 
