@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -173,6 +174,49 @@ void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLine
     state.SetItemsProcessed(int64_t(state.iterations()) * blocks);
 }
 
+enum class Whole { Find, Copy };
+
+// Finding a text in every line of a full log, counting every match; copying all of it.
+void wholeLog(LogView& view, Whole what)
+{
+    if (what == Whole::Copy) {
+        view.selectAll();
+        view.copy();
+        return;
+    }
+    LogSearch& search = view.search();
+    search.setQuery(QStringLiteral("abc"), false);
+    while (!search.scan(view.store(), std::chrono::milliseconds(4))) {
+    }
+    benchmark::DoNotOptimize(search.count());
+}
+
+void wholeLog(PlainTextLog& view, Whole what)
+{
+    if (what == Whole::Copy) {
+        view.selectAll();
+        view.copy();
+        return;
+    }
+    int count = 0;
+    for (QTextCursor at = view.document()->find(QStringLiteral("abc")); !at.isNull();
+         at = view.document()->find(QStringLiteral("abc"), at))
+        ++count;
+    benchmark::DoNotOptimize(count);
+}
+
+template <typename Log> void onFullLog(benchmark::State& state, Whole what, int capLines)
+{
+    const std::unique_ptr<Log> log = makeLog<Log>(capLines);
+    log->resize(kViewSize);
+    log->show();
+    preload(*log, capLines + 10);
+    for (auto _ : state)
+        wholeLog(*log, what);
+    state.counters["lines"] = double(lineCount(*log));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lineCount(*log)));
+}
+
 template <typename Log>
 void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
 {
@@ -192,6 +236,10 @@ void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
     }
+    for (const auto& [name, what] : {std::pair("find", Whole::Find), std::pair("copy", Whole::Copy)})
+        RegisterBenchmark((prefix + "full/" + name).c_str(), onFullLog<Log>, what, capLines)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     RegisterBenchmark((prefix + "fill_to_cap/unbroken").c_str(), fillToCap<Log>, Form::Text,
                       QByteArray(64, 'x'), capLines, unbrokenBlocks)
         ->Unit(benchmark::kSecond)

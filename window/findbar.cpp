@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
 
 namespace
@@ -140,10 +141,11 @@ void FindBar::updateCount()
         return;
     }
     const std::optional<LogPosition> current = view_.currentMatch();
-    const QString index = current ? QString::number(search.indexOf(*current) + 1) : QStringLiteral("–");
+    const QLocale russian(QLocale::Russian);
+    const QString index =
+        current ? russian.toString(qulonglong(search.indexOf(*current) + 1)) : QStringLiteral("–");
     count_->setText(QStringLiteral("%1 из %2%3")
-                        .arg(index)
-                        .arg(search.count())
+                        .arg(index, russian.toString(qulonglong(search.count())))
                         .arg(complete ? QString() : QStringLiteral("…")));
 }
 

@@ -2,25 +2,21 @@
 
 #include "window/keybytes.h"
 #include "window/logaccessible.h"
-#include "window/logrowpainter.h"
+#include "window/logpainter.h"
+#include "window/newlinesbutton.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
-#include <QToolButton>
-#include <limits>
 
 namespace
 {
 constexpr int kWheelRows = 3;
-constexpr int kButtonMargin = 6;
 } // namespace
 
 LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
@@ -38,11 +34,7 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    newLinesButton_ = new QToolButton(viewport());
-    newLinesButton_->setObjectName(QStringLiteral("newLinesButton"));
-    newLinesButton_->setToolTip(QStringLiteral("К концу лога (Ctrl+End)"));
-    newLinesButton_->setCursor(Qt::ArrowCursor);
-    newLinesButton_->hide();
+    newLinesButton_ = new NewLinesButton(viewport());
     connect(newLinesButton_, &QToolButton::clicked, this, &LogView::followEnd);
 
     copyAction_ = addLogAction(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -236,17 +228,10 @@ void LogView::updateScrollBar()
 
 void LogView::updateNewLinesButton()
 {
-    newLinesButton_->setVisible(!following_);
     if (following_)
-        return;
-    const std::uint64_t count = newLineCount();
-    newLinesButton_->setText(count == 0 ? QStringLiteral("▼")
-                                        : QStringLiteral("▼ ") +
-                                              QLocale(QLocale::Russian).toString(qulonglong(count)));
-    newLinesButton_->adjustSize();
-    const QSize size = newLinesButton_->size();
-    newLinesButton_->move(viewport()->width() - size.width() - kButtonMargin,
-                          viewport()->height() - size.height() - kButtonMargin);
+        newLinesButton_->hide();
+    else
+        newLinesButton_->showCount(newLineCount());
 }
 
 std::pair<std::uint64_t, std::uint64_t> LogView::visibleLines() const
@@ -289,43 +274,12 @@ void LogView::tellAssistiveTechnology()
     QAccessible::updateAccessibility(&event);
 }
 
-LineMarks LogView::marksFor(std::uint64_t line) const
-{
-    LineMarks marks;
-    if (!selection_.isEmpty() && line >= selection_.begin().line &&
-        line <= selection_.end().line) {
-        marks.selectedFrom = line == selection_.begin().line ? selection_.begin().column : 0;
-        marks.selectedTo = line == selection_.end().line ? selection_.end().column
-                                                         : std::numeric_limits<qsizetype>::max();
-    }
-    if (search_.isActive()) {
-        marks.matches = search_.matchesIn(store_.line(line));
-        marks.matchLength = search_.length();
-        if (currentMatch_ && currentMatch_->line == line)
-            marks.currentMatch = currentMatch_->column;
-    }
-    return marks;
-}
-
 void LogView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), look_.base);
-    painter.setFont(look_.font);
-    const LogRows wrapped = rows();
-    const int height = viewport()->height();
-    int y = 0;
-    for (std::uint64_t line = top_.line; y < height && line <= store_.lastId(); ++line) {
-        const QByteArrayView bytes = store_.line(line);
-        const LineMarks marks = marksFor(line);
-        const qsizetype lineRows = wrapped.rowsOf(line);
-        for (qsizetype row = line == top_.line ? top_.row : 0; row < lineRows && y < height;
-             ++row, y += look_.lineHeight) {
-            const qsizetype start = row * columns_;
-            paintLogRow(painter, look_, y, bytes.sliced(start, std::min(columns_, bytes.size() - start)),
-                        start, marks);
-        }
-    }
+    LogPainter(look_, store_, selection_, search_, currentMatch_)
+        .paint(painter, top_, columns_, viewport()->height());
 }
 
 void LogView::resizeEvent(QResizeEvent* event)
@@ -415,21 +369,15 @@ void LogView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const bool tripleClick = sinceDoubleClick_.isValid() &&
-                             sinceDoubleClick_.elapsed() < qApp->doubleClickInterval() &&
-                             (event->position().toPoint() - doubleClickAt_).manhattanLength() <
-                                 qApp->startDragDistance();
-    sinceDoubleClick_.invalidate();
-    selectFromMouse(*event,
-                    tripleClick ? LogSelection::Unit::Line : LogSelection::Unit::Character);
+    const bool triple = clicks_.isTripleClick(event->position().toPoint());
+    selectFromMouse(*event, triple ? LogSelection::Unit::Line : LogSelection::Unit::Character);
 }
 
 void LogView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    sinceDoubleClick_.start();
-    doubleClickAt_ = event->position().toPoint();
+    clicks_.doubleClicked(event->position().toPoint());
     selectFromMouse(*event, LogSelection::Unit::Word);
 }
 

@@ -6,14 +6,13 @@
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
 #include "window/loglook.h"
-#include "window/logrowpainter.h"
+#include "window/clickcounter.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <optional>
 
 class QAction;
-class QToolButton;
+class NewLinesButton;
 
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
 // wrapping lines at its width as it draws them. At the bottom it follows what arrives; scrolled
@@ -98,7 +97,6 @@ private:
     void scrollBarMoved(int value);
     void updateScrollBar();
     void updateNewLinesButton();
-    LineMarks marksFor(std::uint64_t line) const;
     void tellAssistiveTechnology();
     bool handleNavigationKey(const QKeyEvent& event);
     void selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit);
@@ -115,9 +113,8 @@ private:
     std::uint64_t seenFirstId_ = 0;
     bool batching_ = false;
     bool updatingScrollBar_ = false;
-    QElapsedTimer sinceDoubleClick_;
-    QPoint doubleClickAt_;
-    QToolButton* newLinesButton_ = nullptr;
+    ClickCounter clicks_;
+    NewLinesButton* newLinesButton_ = nullptr;
     QAction* copyAction_ = nullptr;
     QAction* selectAllAction_ = nullptr;
     QAction* findAction_ = nullptr;
