@@ -5,8 +5,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-// The first version of the log, kept to measure the present one against: a read-only view that the log operations append to, and that forwards
-// what the user types in it. Appends never reread the view's text. It keeps at least
+// The first version of the log (a QPlainTextEdit), kept to measure the present one against: a
+// read-only view that the log operations append to, and that forwards what the user types in
+// it. Appends never reread the view's text. It keeps at least
 // scrollbackLines lines: when a tenth more have come, the oldest tenth goes. A line that never
 // breaks is shown in pieces of maxLineLength.
 class PlainTextLog : public QPlainTextEdit, public LogSink

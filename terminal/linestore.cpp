@@ -58,7 +58,11 @@ QString LineStore::text(LogPosition from, LogPosition to) const
 {
     from = std::max(from, start());
     to = std::min(to, end());
+    const char16_t* const chars = windows1251::charTable();
     QString text;
+    // At most every byte and a break per line: one allocation even for the whole log.
+    if (to.line - from.line > 1000)
+        text.reserve(qsizetype(bytes_ + records_.size()));
     for (std::uint64_t id = from.line; from <= to && id <= to.line; ++id) {
         if (id > from.line && !continuesPrevious(id))
             text += u'\n';
@@ -69,7 +73,7 @@ QString LineStore::text(LogPosition from, LogPosition to) const
         text.resize(at + std::max<qsizetype>(stop - begin, 0));
         char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
         for (qsizetype column = begin; column < stop; ++column)
-            *out++ = windows1251::toChar(static_cast<unsigned char>(bytes[column]));
+            *out++ = chars[static_cast<unsigned char>(bytes[column])];
     }
     return text;
 }

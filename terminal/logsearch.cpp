@@ -26,9 +26,9 @@ std::vector<qsizetype> LogSearch::matchesIn(QByteArrayView line) const
         return found;
     if (!matchCase_) {
         folded_.resize(std::size_t(line.size()));
-        std::transform(line.begin(), line.end(), folded_.begin(), [](char byte) {
-            return char(windows1251::folded(static_cast<unsigned char>(byte)));
-        });
+        const unsigned char* const fold = windows1251::foldTable();
+        std::transform(line.begin(), line.end(), folded_.begin(),
+                       [fold](char byte) { return char(fold[static_cast<unsigned char>(byte)]); });
         line = QByteArrayView(folded_.data(), qsizetype(folded_.size()));
     }
     for (qsizetype at = line.indexOf(pattern_); at >= 0;

@@ -15,11 +15,12 @@ QString logTextFromBytes(QByteArrayView bytes)
     QString text(bytes.size() * 2, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const char16_t* const start = out;
+    const char16_t* const chars = windows1251::charTable();
     forEachLogPiece(
         bytes,
-        [&out](QByteArrayView run) {
+        [&out, chars](QByteArrayView run) {
             for (const char byte : run)
-                *out++ = windows1251::toChar(static_cast<unsigned char>(byte));
+                *out++ = chars[static_cast<unsigned char>(byte)];
         },
         [&out] {
             *out++ = u'\r';

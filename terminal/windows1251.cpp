@@ -47,14 +47,14 @@ const Tables& tables()
 
 } // namespace
 
-char16_t windows1251::toChar(unsigned char byte)
+const char16_t* windows1251::charTable()
 {
-    return tables().chars[byte];
+    return tables().chars.data();
 }
 
-unsigned char windows1251::folded(unsigned char byte)
+const unsigned char* windows1251::foldTable()
 {
-    return tables().folded[byte];
+    return tables().folded.data();
 }
 
 QByteArray windows1251Bytes(QStringView text)
