@@ -118,7 +118,7 @@ void LogView::afterChange()
     if (following_)
         top_ = rows().bottomTop(viewRows());
     else if (top_.line < store_.firstId())
-        top_ = {store_.firstId(), 0};
+        setTopRow({store_.firstId(), 0});
     updateScrollBar();
     updateNewLinesButton();
     viewport()->update();
@@ -174,13 +174,19 @@ void LogView::setTop(RowAnchor top)
     const RowAnchor bottom = rows().bottomTop(viewRows());
     const bool wasFollowing = following_;
     following_ = top >= bottom;
-    top_ = following_ ? bottom : top;
+    setTopRow(following_ ? bottom : top);
     if (wasFollowing && !following_)
         endIdWhenLeft_ = store_.endId();
     updateScrollBar();
     updateNewLinesButton();
     viewport()->update();
     emit scrolled();
+}
+
+void LogView::setTopRow(RowAnchor top)
+{
+    top_ = top;
+    topColumn_ = top.row * columns_;
 }
 
 void LogView::holdView()
@@ -287,9 +293,8 @@ void LogView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     const qsizetype columns = columnsForWidth();
     // The top row keeps its first character on screen, so narrow-wide-narrow comes back.
-    top_.row = top_.row * columns_ / columns;
     columns_ = columns;
-    top_ = rows().moved(top_, 0);
+    top_ = rows().moved({top_.line, topColumn_ / columns_}, 0);
     afterChange();
 }
 

@@ -91,6 +91,7 @@ private:
     qsizetype columnsForWidth() const;
     void afterChange();
     void setTop(RowAnchor top);
+    void setTopRow(RowAnchor top);
     // Leaves follow mode where the view is, without moving it.
     void holdView();
     void scrollByRows(qsizetype delta);
@@ -108,6 +109,7 @@ private:
     std::optional<LogPosition> currentMatch_;
     qsizetype columns_ = 80;
     RowAnchor top_;
+    qsizetype topColumn_ = 0; // the first character on the top row, kept across widths
     bool following_ = true;
     std::uint64_t endIdWhenLeft_ = 0;
     std::uint64_t seenFirstId_ = 0;

@@ -203,6 +203,30 @@ TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
     EXPECT_EQ(view_.text(), QStringLiteral("shown\n"));
 }
 
+TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEnd)
+{
+    for (int i = 0; i < 50; ++i)
+        view_.addLine(QString(200, QChar(u'a' + i % 26)));
+    view_.scrollToLine(view_.store().firstId() + 10);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&view_, Qt::Key_Down);
+    const LogPosition top = view_.searchStart();
+    ASSERT_GT(top.column, 0);
+    for (const int width : {700, 300}) {
+        view_.resize(width, 120);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(view_.searchStart(), top);
+
+    view_.followEnd();
+    for (const int width : {700, 300}) {
+        view_.resize(width, 120);
+        QApplication::processEvents();
+        EXPECT_TRUE(view_.isFollowing());
+        EXPECT_EQ(view_.visibleLines().second, view_.store().lastId());
+    }
+}
+
 TEST_F(LogViewTest, HitTestingFindsTheCellItDrawsAtSeveralWidths)
 {
     // A 1000-character Cyrillic line wraps into many rows; every cell maps back to its place.
