@@ -58,22 +58,31 @@ QString LineStore::text(LogPosition from, LogPosition to) const
 {
     from = std::max(from, start());
     to = std::min(to, end());
-    const char16_t* const chars = windows1251::charTable();
-    QString text;
-    // At most every byte and a break per line: one allocation even for the whole log.
-    if (to.line - from.line > 1000)
-        text.reserve(qsizetype(bytes_ + records_.size()));
-    for (std::uint64_t id = from.line; from <= to && id <= to.line; ++id) {
-        if (id > from.line && !continuesPrevious(id))
-            text += u'\n';
+    if (to <= from)
+        return {};
+    // The columns of each line that the text takes, and whether a break goes before it.
+    const auto piece = [&](std::uint64_t id) {
         const QByteArrayView bytes = line(id);
         const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
         const qsizetype stop = id == to.line ? std::min(to.column, bytes.size()) : bytes.size();
-        const qsizetype at = text.size();
-        text.resize(at + std::max<qsizetype>(stop - begin, 0));
-        char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
-        for (qsizetype column = begin; column < stop; ++column)
-            *out++ = chars[static_cast<unsigned char>(bytes[column])];
+        return std::pair(bytes.sliced(begin, std::max<qsizetype>(stop - begin, 0)),
+                         id > from.line && !continuesPrevious(id));
+    };
+    // Measured first and written in place: growing the text line by line cost most of a copy.
+    qsizetype length = 0;
+    for (std::uint64_t id = from.line; id <= to.line; ++id) {
+        const auto [bytes, breakBefore] = piece(id);
+        length += bytes.size() + (breakBefore ? 1 : 0);
+    }
+    const char16_t* const chars = windows1251::charTable();
+    QString text(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (std::uint64_t id = from.line; id <= to.line; ++id) {
+        const auto [bytes, breakBefore] = piece(id);
+        if (breakBefore)
+            *out++ = u'\n';
+        for (const char byte : bytes)
+            *out++ = chars[static_cast<unsigned char>(byte)];
     }
     return text;
 }
