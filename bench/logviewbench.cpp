@@ -2,10 +2,10 @@
 // against the first log (a QPlainTextEdit) and against the whole-text rewrite that appending by
 // rereading the log would be, with 1 k and with 1 M lines already shown; what a full log holds in
 // memory and its longest frames at full USB speed.
+#include "bench/plaintextlog.h"
 #include "bench/ratioreporter.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
-#include "bench/plaintextlog.h"
 #include "window/logview.h"
 
 #include <QApplication>
@@ -236,7 +236,8 @@ void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
     }
-    for (const auto& [name, what] : {std::pair("find", Whole::Find), std::pair("copy", Whole::Copy)})
+    for (const auto& [name, what] :
+         {std::pair("find", Whole::Find), std::pair("copy", Whole::Copy)})
         RegisterBenchmark((prefix + "full/" + name).c_str(), onFullLog<Log>, what, capLines)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);

@@ -119,17 +119,22 @@ int main(int argc, char* argv[])
 
     const auto started = Clock::now();
     std::uint64_t readAtStart = 0;
-    QTimer::singleShot(1000, [&] { readAtStart = api.bytesRead(); busy.clear(); });
+    QTimer::singleShot(1000, [&] {
+        readAtStart = api.bytesRead();
+        busy.clear();
+    });
     QTimer::singleShot((seconds + 1) * 1000, &application, &QApplication::quit);
     application.exec();
     const double measured = std::chrono::duration<double>(Clock::now() - started).count() - 1;
     window.close();
 
     std::printf("mode %s, asked %s\n", hex ? "hex" : "text",
-                rate > 0 ? qPrintable(QStringLiteral("%1 MB/s").arg(rate / 1e6)) : "as fast as it goes");
-    std::printf("delivered        %.2f MB/s\n", double(api.bytesRead() - readAtStart) / measured / 1e6);
-    std::printf("frame gap ms     p50 %.2f  p99 %.2f  max %.2f  (%zu ticks of a 1 ms timer)\n", percentile(busy, 0.5),
-                percentile(busy, 0.99), percentile(busy, 1.0), busy.size());
+                rate > 0 ? qPrintable(QStringLiteral("%1 MB/s").arg(rate / 1e6))
+                         : "as fast as it goes");
+    std::printf("delivered        %.2f MB/s\n",
+                double(api.bytesRead() - readAtStart) / measured / 1e6);
+    std::printf("frame gap ms     p50 %.2f  p99 %.2f  max %.2f  (%zu ticks of a 1 ms timer)\n",
+                percentile(busy, 0.5), percentile(busy, 0.99), percentile(busy, 1.0), busy.size());
     std::printf("key to wire ms   p50 %.2f  p99 %.2f  (%zu keys)\n", percentile(keyToWire, 0.5),
                 percentile(keyToWire, 0.99), keyToWire.size());
     std::printf("peak RSS         %.0f MB\n", peakRssMegabytes());

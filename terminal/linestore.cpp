@@ -22,8 +22,7 @@ void LineStore::addLine(const QString& line)
 void LineStore::appendText(QByteArrayView bytes)
 {
     forEachLogPiece(
-        bytes, [this](QByteArrayView run) { appendToLast(run); },
-        [this] { openLine(false); });
+        bytes, [this](QByteArrayView run) { appendToLast(run); }, [this] { openLine(false); });
 }
 
 void LineStore::clear()

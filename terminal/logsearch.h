@@ -44,7 +44,7 @@ private:
     QByteArray pattern_; // folded unless matchCase_
     bool matchCase_ = false;
     std::deque<LogPosition> matches_;
-    std::uint64_t scannedEnd_ = 0;    // the first line not yet scanned
-    bool lastLineScanned_ = false;    // the open last line is scanned, and may still grow
+    std::uint64_t scannedEnd_ = 0; // the first line not yet scanned
+    bool lastLineScanned_ = false; // the open last line is scanned, and may still grow
     mutable std::string folded_;
 };

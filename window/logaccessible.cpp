@@ -14,9 +14,7 @@ QAccessibleInterface* createFor(const QString& className, QObject* object)
 }
 } // namespace
 
-LogAccessible::LogAccessible(LogView* view) : QAccessibleWidget(view, QAccessible::EditableText)
-{
-}
+LogAccessible::LogAccessible(LogView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
 void LogAccessible::install()
 {
@@ -68,7 +66,8 @@ LogPosition LogAccessible::positionOf(int offset) const
 int LogAccessible::offsetOf(LogPosition at) const
 {
     const auto [first, last] = view()->visibleLines();
-    at = std::clamp(at, LogPosition{first, 0}, LogPosition{last, view()->store().line(last).size()});
+    at =
+        std::clamp(at, LogPosition{first, 0}, LogPosition{last, view()->store().line(last).size()});
     return int(view()->store().text({first, 0}, at).size());
 }
 

@@ -15,8 +15,7 @@ LogPainter::LogPainter(const LogLook& look, const LineStore& store, const LogSel
 LineMarks LogPainter::marksFor(std::uint64_t line) const
 {
     LineMarks marks;
-    if (!selection_.isEmpty() && line >= selection_.begin().line &&
-        line <= selection_.end().line) {
+    if (!selection_.isEmpty() && line >= selection_.begin().line && line <= selection_.end().line) {
         marks.selectedFrom = line == selection_.begin().line ? selection_.begin().column : 0;
         marks.selectedTo = line == selection_.end().line ? selection_.end().column
                                                          : std::numeric_limits<qsizetype>::max();

@@ -35,9 +35,9 @@ void LogPanel::saveLogAs()
     const QString name = QDir::home().filePath(
         QStringLiteral("quellon-%1.log")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить лог"), name,
-        QStringLiteral("Логи (*.log *.txt);;Все файлы (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить лог"), name,
+                                     QStringLiteral("Логи (*.log *.txt);;Все файлы (*)"));
     if (path.isEmpty())
         return;
     const QString failure = saveLog(view_->store(), path);
@@ -51,7 +51,7 @@ void LogPanel::keyPressEvent(QKeyEvent* event)
     // F3 steps through the matches from the log as well as from the find bar.
     if (event->key() == Qt::Key_F3 && findBar_->isVisible()) {
         event->modifiers().testFlag(Qt::ShiftModifier) ? findBar_->findPrevious()
-                                                      : findBar_->findNext();
+                                                       : findBar_->findNext();
         return;
     }
     QWidget::keyPressEvent(event);

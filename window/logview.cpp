@@ -37,12 +37,15 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     newLinesButton_ = new NewLinesButton(viewport());
     connect(newLinesButton_, &QToolButton::clicked, this, &LogView::followEnd);
 
-    copyAction_ = addLogAction(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAction_ =
+        addLogAction(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(copyAction_, &QAction::triggered, this, &LogView::copy);
-    selectAllAction_ = addLogAction(QStringLiteral("Выделить всё"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    selectAllAction_ = addLogAction(QStringLiteral("Выделить всё"),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     connect(selectAllAction_, &QAction::triggered, this, &LogView::selectAll);
     findAction_ = addLogAction(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    saveAction_ = addLogAction(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAction_ =
+        addLogAction(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
     LogAccessible::install();
@@ -252,10 +255,10 @@ QRect LogView::cellRect(LogPosition at) const
     if (!row)
         return {};
     // The end of a line that fills its last row is drawn after that row's last cell.
-    const qsizetype inRow = at.column % columns_ == 0 && at.column > 0 &&
-                                    at.column == store_.line(at.line).size()
-                                ? columns_
-                                : at.column % columns_;
+    const qsizetype inRow =
+        at.column % columns_ == 0 && at.column > 0 && at.column == store_.line(at.line).size()
+            ? columns_
+            : at.column % columns_;
     return QRectF(look_.margin + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
                   look_.lineHeight)
         .toAlignedRect();

@@ -5,8 +5,8 @@
 #include "terminal/logsearch.h"
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
-#include "window/loglook.h"
 #include "window/clickcounter.h"
+#include "window/loglook.h"
 
 #include <QAbstractScrollArea>
 #include <optional>

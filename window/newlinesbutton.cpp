@@ -17,9 +17,11 @@ NewLinesButton::NewLinesButton(QWidget* parent) : QToolButton(parent)
 
 void NewLinesButton::showCount(std::uint64_t count)
 {
-    setText(count == 0 ? QStringLiteral("▼")
-                       : QStringLiteral("▼ ") + QLocale(QLocale::Russian).toString(qulonglong(count)));
+    setText(count == 0
+                ? QStringLiteral("▼")
+                : QStringLiteral("▼ ") + QLocale(QLocale::Russian).toString(qulonglong(count)));
     adjustSize();
-    move(parentWidget()->width() - width() - kMargin, parentWidget()->height() - height() - kMargin);
+    move(parentWidget()->width() - width() - kMargin,
+         parentWidget()->height() - height() - kMargin);
     show();
 }

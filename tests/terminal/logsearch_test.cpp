@@ -12,7 +12,8 @@ std::vector<LogPosition> bruteForce(const LineStore& store, const QByteArray& ne
     std::vector<LogPosition> found;
     for (std::uint64_t id = store.firstId(); id < store.endId(); ++id) {
         const QByteArrayView line = store.line(id);
-        for (qsizetype at = line.indexOf(needle); at >= 0; at = line.indexOf(needle, at + needle.size()))
+        for (qsizetype at = line.indexOf(needle); at >= 0;
+             at = line.indexOf(needle, at + needle.size()))
             found.push_back({id, at});
     }
     return found;
@@ -33,7 +34,8 @@ TEST_P(LogSearchCountTest, CountsEveryMatchInTheLog)
 {
     LineStore store;
     store.appendText("Error: port busy\r\nerror again, ERROR\r\n");
-    store.appendText("\xCE\xF8\xE8\xE1\xEA\xE0 \xB8\xEB\xEA\xE0 \xA8\xEB\xEA\xE0\r\naaaa"); // Ошибка ёлка Ёлка
+    store.appendText(
+        "\xCE\xF8\xE8\xE1\xEA\xE0 \xB8\xEB\xEA\xE0 \xA8\xEB\xEA\xE0\r\naaaa"); // Ошибка ёлка Ёлка
     LogSearch search;
     search.setQuery(GetParam().query, GetParam().matchCase);
     EXPECT_TRUE(search.scan(store, std::chrono::seconds(1)));

@@ -26,7 +26,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel_));
         view().beginBatch();
         for (int i = 0; i < 500; ++i)
-            view().addLine(i % 50 == 7 ? QStringLiteral("Ошибка %1").arg(i) : QStringLiteral("ok %1").arg(i));
+            view().addLine(i % 50 == 7 ? QStringLiteral("Ошибка %1").arg(i)
+                                       : QStringLiteral("ok %1").arg(i));
         view().endBatch();
     }
 
@@ -61,7 +62,8 @@ TEST_F(LogPanelTest, FindsAsTypedStepsBothWaysAndGivesTheKeyboardBackOnEsc)
     QTest::keyClick(query(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(query(), Qt::Key_F3, Qt::ShiftModifier);
     QTest::keyClick(query(), Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(currentLine(), QStringLiteral("Ошибка 457")) << "back from the first wraps to the last";
+    EXPECT_EQ(currentLine(), QStringLiteral("Ошибка 457"))
+        << "back from the first wraps to the last";
     EXPECT_EQ(count(), QStringLiteral("10 из 10"));
 
     panel_.findChild<QAbstractButton*>(QStringLiteral("findMatchCase"))->click();

@@ -21,7 +21,8 @@ QString numbered(int i)
 class LogViewTest : public ::testing::Test
 {
 protected:
-    explicit LogViewTest(std::size_t maxLines = LineStore::kDefaultMaxLines) : view_(nullptr, maxLines)
+    explicit LogViewTest(std::size_t maxLines = LineStore::kDefaultMaxLines)
+        : view_(nullptr, maxLines)
     {
     }
 
@@ -85,7 +86,8 @@ TEST_F(SmallLogViewTest, FollowsAtTheBottomAndStaysPutAwayFromItWhileLinesDrop)
     // Past the cap the lines above go; then the top line itself, and the view keeps the oldest.
     addLines(90, 1090);
     EXPECT_EQ(view_.top().line, view_.store().firstId());
-    EXPECT_EQ(newLinesButton()->text(), QStringLiteral("▼ ") + QLocale(QLocale::Russian).toString(1030));
+    EXPECT_EQ(newLinesButton()->text(),
+              QStringLiteral("▼ ") + QLocale(QLocale::Russian).toString(1030));
     EXPECT_EQ(bar->value(), 0);
 
     QTest::keyClick(&view_, Qt::Key_End, Qt::ControlModifier);
@@ -125,10 +127,12 @@ TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
     const std::uint64_t first = view_.store().firstId();
     QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({first, 2}).topLeft());
     QTest::mouseMove(view_.viewport(), view_.cellRect({first + 2, 3}).topLeft());
-    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({first + 2, 3}).topLeft());
+    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {},
+                        view_.cellRect({first + 2, 3}).topLeft());
     ASSERT_FALSE(view_.selection().isEmpty());
     QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("fore\n") + longLine + QStringLiteral("\naft"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("fore\n") + longLine + QStringLiteral("\naft"));
     EXPECT_EQ(typed_.count(), 0);
 }
 
