@@ -2,9 +2,12 @@
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
 #include "window/mainwindow.h"
+#include "window/terminationsignals.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +19,15 @@ int main(int argc, char* argv[])
     AlsaTone tone;
     UsbConnection connection(api, tone);
     MainWindow window(connection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
-    return application.exec();
+    const int status = application.exec();
+    if (!window.deviceLinkStopped()) {
+        // A reset the device holds still keeps the worker, which uses the objects above: the
+        // process ends without destroying them under it.
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
+    return status;
 }

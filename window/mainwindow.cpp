@@ -7,6 +7,8 @@
 #include "window/logview.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -18,6 +20,7 @@ constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
 constexpr int kSpareStatusWidth = 50;
+constexpr int kFlashMs = 150;
 } // namespace
 
 MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
@@ -35,12 +38,16 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
+    connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
+    flashEnd_.setSingleShot(true);
+    connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
     startDeviceLink();
 }
 
 MainWindow::~MainWindow()
 {
-    stopDeviceLink();
+    // A worker still in a held reset is waited for here: its objects are this window's.
+    stopDeviceLink(QDeadlineTimer::Forever);
 }
 
 void MainWindow::buildToolBar()
@@ -98,16 +105,19 @@ void MainWindow::startDeviceLink()
     worker_->start();
 }
 
-void MainWindow::stopDeviceLink()
+bool MainWindow::stopDeviceLink(QDeadlineTimer deadline)
 {
     if (!worker_)
-        return;
-    // The worker must be gone before the handle it polls is closed.
+        return true;
     worker_->requestInterruption();
+    connection_.stopTransfers();
     bridge_.close();
-    worker_->wait();
+    if (!worker_->wait(deadline))
+        return false;
+    // The worker must be gone before the handle it polls is closed.
     worker_.reset();
     connection_.close();
+    return true;
 }
 
 void MainWindow::applyBatch(const LogBatch& batch)
@@ -133,6 +143,22 @@ void MainWindow::applyBatch(const LogBatch& batch)
         }
     }
     logView_->endBatch();
+}
+
+void MainWindow::flashStatus()
+{
+    // Stands in for the tone where no sound device plays it.
+    statusText_->setAutoFillBackground(true);
+    statusText_->setBackgroundRole(QPalette::Highlight);
+    statusText_->setForegroundRole(QPalette::HighlightedText);
+    flashEnd_.start(kFlashMs);
+}
+
+void MainWindow::endFlash()
+{
+    statusText_->setAutoFillBackground(false);
+    statusText_->setBackgroundRole(QPalette::Window);
+    statusText_->setForegroundRole(QPalette::WindowText);
 }
 
 void MainWindow::clearLog()
@@ -161,7 +187,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    stopDeviceLink();
+    // Gone from the screen at once, whatever the device does meanwhile.
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     QMainWindow::closeEvent(event);
 }
 
