@@ -54,6 +54,8 @@ private:
     static gboolean onHeldResetDue(gpointer closure);
     void answer(UMockdevIoctlClient* client, Handle& handle, unsigned long request);
     void answerSetting(UMockdevIoctlClient* client, const Handle& handle, unsigned long request);
+    int claimOrRelease(UMockdevIoctlClient* client, bool claim);
+    bool claimedByAnother(UMockdevIoctlClient* client) const;
     void submit(UMockdevIoctlClient* client, Handle& handle);
     void discard(UMockdevIoctlClient* client, Handle& handle);
     void reap(UMockdevIoctlClient* client, Handle& handle);
@@ -62,11 +64,12 @@ private:
     void finishReset(UMockdevIoctlClient* client, const Handle& handle);
     bool reapCompleted(UMockdevIoctlClient* client, Handle& handle);
     void settle(Handle& handle);
-    static void release(UMockdevIoctlClient* client, Handle& handle);
+    void release(UMockdevIoctlClient* client, Handle& handle);
     void record(const Handle& handle, WireEvent::Kind kind, int endpoint, int number = 0);
     Handle& handleOf(UMockdevIoctlClient* client);
     void forgetClosedHandles();
     bool present(const Handle& handle) const;
+    int emptyReapError(const Handle& handle) const;
 
     DeviceBehaviour& device_;
     WireRecord& record_;
@@ -78,4 +81,7 @@ private:
     // Answers that wait (empty reaps out their delay, held resets), and whose they are.
     std::map<GSource*, UMockdevIoctlClient*> deferred_;
     std::set<unsigned long> unknownRequests_;
+    // The open handle that has claimed interface 0, if any: a claim is exclusive, also across
+    // processes, as the kernel keeps it.
+    UMockdevIoctlClient* claimant_ = nullptr;
 };
