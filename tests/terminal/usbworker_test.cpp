@@ -160,6 +160,76 @@ TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged
               QStringList({statustexts::accessDenied(), statustexts::notConnected()}));
 }
 
+TEST_F(UsbWorkerTest, DeviceClaimedByAnotherProgramIsNeitherResetNorConnectedUntilItIsFree)
+{
+    for (int i = 0; i < 5; ++i)
+        usb.pushResult(Op::ClaimInterface, -EBUSY);
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForStatusCount(4));
+    // Said once, not once per retry; then the usual start once the claim succeeds.
+    EXPECT_EQ(window.statuses(),
+              QStringList({statustexts::busy(), statustexts::connected(),
+                           statustexts::initialising(), statustexts::connected()}));
+    const auto calls = usb.calls();
+    const auto firstReset = std::find_if(calls.begin(), calls.end(),
+                                         [](const Call& call) { return call.op == Op::Reset; });
+    ASSERT_NE(firstReset, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), firstReset,
+                            [](const Call& call) {
+                                return call.op == Op::ClaimInterface && call.result == 0;
+                            }),
+              1)
+        << "reset before the claim succeeded";
+    EXPECT_EQ(std::find_if(calls.begin(), firstReset, isPollRequest), firstReset);
+    // Each refused handle was closed at once.
+    EXPECT_EQ(usb.count(Op::Close), 6);
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(usb.openHandles().size(), 1u);
+}
+
+TEST_F(UsbWorkerTest, FailedUsbStartIsShownWithItsReasonAndTriedAgain)
+{
+    usb.pushResult(Op::Init, -EIO);
+    usb.pushResult(Op::Init, -EIO);
+    ASSERT_EQ(connection.init(), -EIO);
+    start();
+    // The second try fails too; the third succeeds and finds no device.
+    ASSERT_TRUE(waitForStatusCount(2));
+    EXPECT_EQ(window.statuses(), QStringList({QStringLiteral("USB недоступен: ошибка ввода-вывода (-5)"),
+                                              statustexts::notConnected()}));
+    EXPECT_EQ(usb.count(Op::Init), 4);
+}
+
+TEST_F(UsbWorkerTest, FailedPollRequestFlashesTheStatusOnlyWhenTheToneIsSilent)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(waitUntil([&] { return tone.beeps() == 1; }));
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(window.flashes(), 0);
+
+    tone.setSilent(true);
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(waitUntil([&] { return window.flashes() == 1; }));
+    EXPECT_EQ(tone.beeps(), 2);
+}
+
+TEST_F(UsbWorkerTest, StoppedTransfersEndTheWorkerWithoutABeepOrALogLine)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    worker->requestInterruption();
+    connection.stopTransfers();
+    ASSERT_TRUE(stop());
+    EXPECT_EQ(tone.beeps(), 0);
+    EXPECT_EQ(window.logText(), QString());
+    EXPECT_EQ(usb.count(Op::ClearHalt), 0);
+}
+
 struct LossCase {
     Op failingCall;
     int result;
