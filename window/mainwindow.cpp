@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 #include <QToolBar>
 
 namespace
@@ -21,6 +22,8 @@ constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
 constexpr int kSpareStatusWidth = 50;
 constexpr int kFlashMs = 150;
+constexpr int kFrameLookMs = 20;
+constexpr int kFrameLooks = 100; // two seconds
 } // namespace
 
 MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
@@ -38,6 +41,8 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
+    frameWatch_.setInterval(kFrameLookMs);
+    connect(&frameWatch_, &QTimer::timeout, this, &MainWindow::placeOnceFramed);
     connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
     flashEnd_.setSingleShot(true);
     connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
@@ -182,6 +187,7 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!placed_) {
         placed_ = true;
         placeOnScreen();
+        frameWatch_.start();
     }
 }
 
@@ -194,11 +200,41 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void MainWindow::placeOnceFramed()
+{
+    // The window manager decorates the window after the first show and may then size and move
+    // it by its own rules; for a short while the outer size and place are set again until they
+    // hold. A desktop without decorations gives no frame, and nothing more is done.
+    if (++frameLooks_ > kFrameLooks)
+        frameWatch_.stop();
+    const QMargins margins = frame();
+    if (margins.isNull() || !windowHandle()->isExposed())
+        return;
+    const QRect outer(pos(), size().grownBy(margins));
+    if (outer == placement())
+        frameWatch_.stop();
+    else
+        placeOnScreen();
+}
+
+QMargins MainWindow::frame() const
+{
+    // Asked of the window system: the widget's frame geometry is not updated when the window
+    // manager decorates the window.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
 void MainWindow::placeOnScreen()
 {
     // The outer size includes what the window manager draws around the window, if it has one.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kOuterSize - frame);
+    const QMargins margins = frame();
+    resize(kOuterSize - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
+    move(placement().topLeft());
+}
+
+QRect MainWindow::placement() const
+{
     const QRect available = screen()->availableGeometry();
-    move(available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+    return {available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2),
+            kOuterSize};
 }

@@ -47,6 +47,10 @@ private:
     void clearLog();
     void sendTyped(const QByteArray& bytes);
     void placeOnScreen();
+    void placeOnceFramed();
+    QMargins frame() const;
+    // Where the window belongs, frame included: centred on the screen's available area.
+    QRect placement() const;
 
     UsbConnection& connection_;
     WindowBridge bridge_;
@@ -56,5 +60,7 @@ private:
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;
     QTimer flashEnd_;
+    QTimer frameWatch_;
+    int frameLooks_ = 0;
     bool placed_ = false;
 };
