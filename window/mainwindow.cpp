@@ -207,11 +207,9 @@ void MainWindow::placeOnceFramed()
     // hold. A desktop without decorations gives no frame, and nothing more is done.
     if (++frameLooks_ > kFrameLooks)
         frameWatch_.stop();
-    const QMargins margins = frame();
-    if (margins.isNull() || !windowHandle()->isExposed())
+    if (frame().isNull() || !windowHandle()->isExposed())
         return;
-    const QRect outer(pos(), size().grownBy(margins));
-    if (outer == placement())
+    if (windowHandle()->frameGeometry() == placement())
         frameWatch_.stop();
     else
         placeOnScreen();
@@ -229,7 +227,8 @@ void MainWindow::placeOnScreen()
     // The outer size includes what the window manager draws around the window, if it has one.
     const QMargins margins = frame();
     resize(kOuterSize - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
-    move(placement().topLeft());
+    // The widget's own idea of its frame lags behind the window system's: place the frame itself.
+    windowHandle()->setFramePosition(placement().topLeft());
 }
 
 QRect MainWindow::placement() const
