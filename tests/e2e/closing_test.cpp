@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <chrono>
 #include <cstdlib>
-#include <utility>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace std::chrono_literals;
 using quellon::kPollTimeoutMs;

@@ -133,20 +133,6 @@ TEST_F(UsbWorkerTest, UnplugReportsLossAndReplugReconnectsWithoutAnotherReset)
     EXPECT_EQ(window.logText(), QString());
 }
 
-TEST_F(UsbWorkerTest, DeviceThatMayNotBeOpenedIsReportedOnceAndRetried)
-{
-    for (int i = 0; i < 5; ++i)
-        usb.pushResult(Op::Open, -EACCES);
-    usb.plug(kDevice);
-    start();
-    // Access granted (the fake opens from the sixth try on): the usual start follows.
-    ASSERT_TRUE(waitForStatusCount(4));
-    EXPECT_EQ(window.statuses(),
-              QStringList({statustexts::accessDenied(), statustexts::connected(),
-                           statustexts::initialising(), statustexts::connected()}));
-    EXPECT_GE(usb.count(Op::Open), 7);
-}
-
 TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged)
 {
     for (int i = 0; i < 1000; ++i)
@@ -160,16 +146,34 @@ TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged
               QStringList({statustexts::accessDenied(), statustexts::notConnected()}));
 }
 
-TEST_F(UsbWorkerTest, DeviceClaimedByAnotherProgramIsNeitherResetNorConnectedUntilItIsFree)
+// A device this terminal may not use yet: the open is refused (no access), or the claim is
+// (another program holds the interface).
+struct RefusalCase {
+    Op refusedCall;
+    int result;
+    QString status;
+    int closes; // refused handles closed at once, and the reset's
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out)
+{
+    *out << (refusal.refusedCall == Op::Open ? "open " : "claim ") << refusal.result;
+}
+
+class UsbWorkerRefusalTest : public UsbWorkerTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(UsbWorkerRefusalTest, IsSaidOnceRetriedAndNeitherConnectedNorResetUntilItIsAllowed)
 {
     for (int i = 0; i < 5; ++i)
-        usb.pushResult(Op::ClaimInterface, -EBUSY);
+        usb.pushResult(GetParam().refusedCall, GetParam().result);
     usb.plug(kDevice);
     start();
+    // Allowed from the sixth try on: the usual start follows.
     ASSERT_TRUE(waitForStatusCount(4));
-    // Said once, not once per retry; then the usual start once the claim succeeds.
     EXPECT_EQ(window.statuses(),
-              QStringList({statustexts::busy(), statustexts::connected(),
+              QStringList({GetParam().status, statustexts::connected(),
                            statustexts::initialising(), statustexts::connected()}));
     const auto calls = usb.calls();
     const auto firstReset = std::find_if(calls.begin(), calls.end(),
@@ -182,11 +186,16 @@ TEST_F(UsbWorkerTest, DeviceClaimedByAnotherProgramIsNeitherResetNorConnectedUnt
               1)
         << "reset before the claim succeeded";
     EXPECT_EQ(std::find_if(calls.begin(), firstReset, isPollRequest), firstReset);
-    // Each refused handle was closed at once.
-    EXPECT_EQ(usb.count(Op::Close), 6);
+    EXPECT_GE(usb.count(Op::Open), 7);
+    EXPECT_EQ(usb.count(Op::Close), GetParam().closes);
     ASSERT_TRUE(waitForPolls(1));
     EXPECT_EQ(usb.openHandles().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, UsbWorkerRefusalTest,
+    ::testing::Values(RefusalCase{Op::Open, -EACCES, statustexts::accessDenied(), 1},
+                      RefusalCase{Op::ClaimInterface, -EBUSY, statustexts::busy(), 6}));
 
 TEST_F(UsbWorkerTest, FailedUsbStartIsShownWithItsReasonAndTriedAgain)
 {
