@@ -97,9 +97,10 @@ int EmulatedDevice::plugIn()
                                                : lastDeviceNumber_ + 1;
     GError* error = nullptr;
     // The handler is in place before the node appears, so an open right after "add" works.
-    check(umockdev_testbed_attach_ioctl(testbed_, ("/dev/" + nodeName(number)).c_str(), handler_,
-                                        &error),
-          error, "attach the usbfs handler");
+    if (attached_.insert(number).second)
+        check(umockdev_testbed_attach_ioctl(testbed_, ("/dev/" + nodeName(number)).c_str(),
+                                            handler_, &error),
+              error, "attach the usbfs handler");
     behaviour_.setPresent(number);
     check(umockdev_testbed_add_from_string(testbed_, sysfsRecord(number).c_str(), &error), error,
           "add the device");

@@ -3,6 +3,7 @@
 #include "tools/devicebehaviour.h"
 #include "tools/wirerecord.h"
 
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,4 +69,6 @@ private:
     _UMockdevIoctlBase* handler_ = nullptr; // answers the usbfs ioctls, see UsbfsResponder
     _UMockdevTestbed* testbed_ = nullptr;
     int lastDeviceNumber_ = 1; // 1 is the root hub's on a real bus
+    // Nodes the handler answers; umockdev keeps a handler on a path after its device is removed.
+    std::set<int> attached_;
 };
