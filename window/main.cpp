@@ -1,17 +1,39 @@
 #include "device/alsatone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "window/applicationstart.h"
+#include "window/commandline.h"
 #include "window/mainwindow.h"
 #include "window/terminationsignals.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // Parsed before the application is made, so --help and --version need no display.
+    const CommandLineOutcome commandLine = parseCommandLine(argumentList(argc, argv));
+    if (!commandLine.options) {
+        std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
+        return commandLine.exitCode;
+    }
+    const CommandLineOptions options = *commandLine.options;
+
+    const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     // The same icon and name as the installed desktop entry, so docks group the window with it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quellon-debug-terminal.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("quellon-debug-terminal"));
@@ -22,7 +44,7 @@ int main(int argc, char* argv[])
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
-    const int status = application.exec();
+    const int status = QApplication::exec();
     if (!window.deviceLinkStopped()) {
         // A reset the device holds still keeps the worker, which uses the objects above: the
         // process ends without destroying them under it.
