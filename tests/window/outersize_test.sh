@@ -14,6 +14,7 @@ done
 
 work=$(mktemp -d)
 pids=""
+# shellcheck disable=SC2317 # called by the trap
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
@@ -67,6 +68,7 @@ END
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) $extents"
 }
 # Centred within a pixel: twice the centre is the screen's size, give or take 2.
+# shellcheck disable=SC2317,SC2046 # called through within_10s; outer's words are wanted apart
 placed() {
     set -- $(outer) || return 1
     [ "$3" -eq 441 ] && [ "$4" -eq 399 ] &&
