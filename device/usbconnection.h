@@ -55,8 +55,6 @@ public:
 
     void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);
 
-    UsbApi& api() { return api_; }
-
 private:
     void sendKey(UsbDevHandle* handle, std::uint8_t byte);
     void closeStaleHandle();

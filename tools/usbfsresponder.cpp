@@ -140,10 +140,15 @@ void UsbfsResponder::answerSetting(UMockdevIoctlClient* client, const Handle& ha
     if (request == USBDEVFS_SETCONFIGURATION && value) {
         record(handle, Kind::SetConfiguration, 0, int(*value));
         // The kernel does not touch a configuration while an interface of it is claimed.
-        error = int(*value) != kConfiguration ? EINVAL : claimedByAnother(client) ? EBUSY : 0;
+        error = int(*value) != kConfiguration ? EINVAL : claims_.heldByAnother(client) ? EBUSY : 0;
     } else if ((claim || request == USBDEVFS_RELEASEINTERFACE) && value) {
         record(handle, claim ? Kind::ClaimInterface : Kind::ReleaseInterface, 0, int(*value));
-        error = int(*value) == kInterface ? claimOrRelease(client, claim) : ENOENT;
+        if (int(*value) != kInterface)
+            error = ENOENT;
+        else if (!claim)
+            claims_.release(client);
+        else if (!claims_.claim(client))
+            error = EBUSY;
     } else if (request == USBDEVFS_CLEAR_HALT && value) {
         record(handle, Kind::ClearHalt, int(*value));
         device_.clearHalt(int(*value));
@@ -153,24 +158,6 @@ void UsbfsResponder::answerSetting(UMockdevIoctlClient* client, const Handle& ha
         error = value ? ENOTTY : EFAULT;
     }
     umockdev_ioctl_client_complete(client, error ? -1 : 0, error);
-}
-
-int UsbfsResponder::claimOrRelease(UMockdevIoctlClient* client, bool claim)
-{
-    if (!claim) {
-        if (claimant_ == client)
-            claimant_ = nullptr;
-        return 0;
-    }
-    if (claimedByAnother(client))
-        return EBUSY;
-    claimant_ = client;
-    return 0;
-}
-
-bool UsbfsResponder::claimedByAnother(UMockdevIoctlClient* client) const
-{
-    return claimant_ && claimant_ != client;
 }
 
 void UsbfsResponder::submit(UMockdevIoctlClient* client, Handle& handle)
@@ -404,9 +391,7 @@ void UsbfsResponder::forgetClosedHandles()
 
 void UsbfsResponder::release(UMockdevIoctlClient* client, Handle& handle)
 {
-    // Closing a handle, or losing the device under it, gives its claim up.
-    if (claimant_ == client)
-        claimant_ = nullptr;
+    claims_.release(client);
     for (Urb& urb : handle.urbs)
         umockdev_ioctl_data_unref(urb.data);
     g_object_unref(client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/interfaceclaims.h"
 #include "tools/wireevent.h"
 
 #include <chrono>
@@ -54,8 +55,6 @@ private:
     static gboolean onHeldResetDue(gpointer closure);
     void answer(UMockdevIoctlClient* client, Handle& handle, unsigned long request);
     void answerSetting(UMockdevIoctlClient* client, const Handle& handle, unsigned long request);
-    int claimOrRelease(UMockdevIoctlClient* client, bool claim);
-    bool claimedByAnother(UMockdevIoctlClient* client) const;
     void submit(UMockdevIoctlClient* client, Handle& handle);
     void discard(UMockdevIoctlClient* client, Handle& handle);
     void reap(UMockdevIoctlClient* client, Handle& handle);
@@ -81,7 +80,5 @@ private:
     // Answers that wait (empty reaps out their delay, held resets), and whose they are.
     std::map<GSource*, UMockdevIoctlClient*> deferred_;
     std::set<unsigned long> unknownRequests_;
-    // The open handle that has claimed interface 0, if any: a claim is exclusive, also across
-    // processes, as the kernel keeps it.
-    UMockdevIoctlClient* claimant_ = nullptr;
+    InterfaceClaims claims_;
 };
