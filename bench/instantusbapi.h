@@ -20,7 +20,8 @@ public:
     std::uint64_t bytesRead() const { return bytesRead_.load(); }
     void setWriteHook(std::function<void(Clock::time_point)> hook) { writeHook_ = std::move(hook); }
 
-    void init() override {}
+    int init() override { return 0; }
+    void stopTransfers() override {}
     int findBusses() override { return 1; }
     int findDevices() override { return 1; }
     std::vector<UsbBus> getBusses() override;

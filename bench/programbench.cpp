@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 class SilentTone : public Tone
 {
 public:
-    void beep() override {}
+    bool beep() override { return true; }
 };
 
 double percentile(std::vector<double> values, double share)
