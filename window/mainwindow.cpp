@@ -4,12 +4,16 @@
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
+#include "window/logpanel.h"
 #include "window/logview.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 #include <QToolBar>
 
 namespace
@@ -18,29 +22,38 @@ constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
 constexpr int kSpareStatusWidth = 50;
+constexpr int kFlashMs = 150;
+constexpr int kFrameLookMs = 20;
+constexpr int kFrameLooks = 100; // two seconds
 } // namespace
 
 MainWindow::MainWindow(UsbConnection& connection, QWidget* parent, UsbWorker::Timing timing)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
-    logView_ = new LogView(this);
-    logView_->setObjectName(QStringLiteral("logView"));
-    setCentralWidget(logView_);
+    auto* logPanel = new LogPanel(this);
+    logView_ = logPanel->view();
+    setCentralWidget(logPanel);
     buildToolBar();
     buildStatusBar();
-    setTabOrder(hexSwitch_, logView_);
+    setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
+    frameWatch_.setInterval(kFrameLookMs);
+    connect(&frameWatch_, &QTimer::timeout, this, &MainWindow::placeOnceFramed);
+    connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
+    flashEnd_.setSingleShot(true);
+    connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
     startDeviceLink(std::move(timing));
 }
 
 MainWindow::~MainWindow()
 {
-    stopDeviceLink();
+    // A worker still in a held reset is waited for here: its objects are this window's.
+    stopDeviceLink(QDeadlineTimer::Forever);
 }
 
 void MainWindow::buildToolBar()
@@ -98,16 +111,19 @@ void MainWindow::startDeviceLink(UsbWorker::Timing timing)
     worker_->start();
 }
 
-void MainWindow::stopDeviceLink()
+bool MainWindow::stopDeviceLink(QDeadlineTimer deadline)
 {
     if (!worker_)
-        return;
-    // The worker must be gone before the handle it polls is closed.
+        return true;
     worker_->requestInterruption();
+    connection_.stopTransfers();
     bridge_.close();
-    worker_->wait();
+    if (!worker_->wait(deadline))
+        return false;
+    // The worker must be gone before the handle it polls is closed.
     worker_.reset();
     connection_.close();
+    return true;
 }
 
 void MainWindow::applyBatch(const LogBatch& batch)
@@ -135,6 +151,22 @@ void MainWindow::applyBatch(const LogBatch& batch)
     logView_->endBatch();
 }
 
+void MainWindow::flashStatus()
+{
+    // Stands in for the tone where no sound device plays it.
+    statusText_->setAutoFillBackground(true);
+    statusText_->setBackgroundRole(QPalette::Highlight);
+    statusText_->setForegroundRole(QPalette::HighlightedText);
+    flashEnd_.start(kFlashMs);
+}
+
+void MainWindow::endFlash()
+{
+    statusText_->setAutoFillBackground(false);
+    statusText_->setBackgroundRole(QPalette::Window);
+    statusText_->setForegroundRole(QPalette::WindowText);
+}
+
 void MainWindow::clearLog()
 {
     // What the worker wrote before the click belongs to the log that is cleared.
@@ -156,20 +188,53 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!placed_) {
         placed_ = true;
         placeOnScreen();
+        frameWatch_.start();
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    stopDeviceLink();
+    // Gone from the screen at once, whatever the device does meanwhile.
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::placeOnceFramed()
+{
+    // The window manager decorates the window after the first show and may then size and move
+    // it by its own rules; for a short while the outer size and place are set again until they
+    // hold. A desktop without decorations gives no frame, and nothing more is done.
+    if (++frameLooks_ > kFrameLooks)
+        frameWatch_.stop();
+    if (frame().isNull() || !windowHandle()->isExposed())
+        return;
+    if (windowHandle()->frameGeometry() == placement())
+        frameWatch_.stop();
+    else
+        placeOnScreen();
+}
+
+QMargins MainWindow::frame() const
+{
+    // Asked of the window system: the widget's frame geometry is not updated when the window
+    // manager decorates the window.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void MainWindow::placeOnScreen()
 {
     // The outer size includes what the window manager draws around the window, if it has one.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kOuterSize - frame);
+    const QMargins margins = frame();
+    resize(kOuterSize - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
+    // The widget's own idea of its frame lags behind the window system's: place the frame itself.
+    windowHandle()->setFramePosition(placement().topLeft());
+}
+
+QRect MainWindow::placement() const
+{
     const QRect available = screen()->availableGeometry();
-    move(available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+    return {available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2),
+            kOuterSize};
 }

@@ -48,7 +48,7 @@ protected:
     }
 
     LogView* logView() const { return child<LogView>("logView"); }
-    QString logText() const { return logView()->toPlainText(); }
+    QString logText() const { return logView()->text(); }
     QString statusText() const { return child<QLabel>("statusText")->text(); }
 
     // Plugs the device in and waits until the worker has reset it, found it again and polls it.
@@ -149,7 +149,6 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_EQ(window_->frameGeometry().center(), window_->screen()->availableGeometry().center());
     EXPECT_EQ(statusText(), statustexts::notConnected());
     EXPECT_TRUE(logText().isEmpty());
-    EXPECT_TRUE(logView()->isReadOnly());
     EXPECT_FALSE(child<QCheckBox>("hexSwitch")->isChecked());
 
     auto* clear = child<QToolButton>("clearButton");
@@ -174,7 +173,7 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
     for (const QSize size : {QSize(441, 399), QSize(300, 200), QSize(900, 700), QSize(1200, 250)}) {
         window_->resize(size);
         QApplication::processEvents();
-        const QRect log = logView()->geometry();
+        const QRect log(logView()->mapTo(window_.get(), QPoint()), logView()->size());
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         EXPECT_EQ(log.left(), 0);
         EXPECT_EQ(log.width(), window_->width());
@@ -273,6 +272,21 @@ TEST_F(MainWindowTest, ClosingWhileTheWindowFallsBehindAStreamEndsTheWorker)
     connectDevice();
     // Reads answer at once: the worker outruns the window and waits for it when the close comes.
     expectCloseEndsWorkerFirst(50'000, 0ms);
+}
+
+TEST_F(MainWindowTest, FailedPollRequestWithoutSoundFlashesTheStatusPanelBriefly)
+{
+    connectDevice();
+    tone_.setSilent(true);
+    auto* status = child<QLabel>("statusText");
+    const QColor normal = status->palette().color(status->backgroundRole());
+    api_.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->autoFillBackground(); }, 5000));
+    EXPECT_NE(status->palette().color(status->backgroundRole()), normal);
+    // Over by itself, and the text stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status->autoFillBackground(); }, 5000));
+    EXPECT_EQ(status->palette().color(status->backgroundRole()), normal);
+    EXPECT_EQ(statusText(), statustexts::connected());
 }
 
 } // namespace
