@@ -84,6 +84,7 @@ void UsbWorker::pollWhileDataFlows()
 
 void UsbWorker::show(QByteArrayView block)
 {
+    log_.received(block);
     if (window_.isHexMode())
         formatter_.showAsHex(block);
     else
