@@ -5,6 +5,8 @@
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
 #include "window/logview.h"
+#include "window/recordcontrol.h"
+#include "window/recordpanel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,10 +19,9 @@ namespace
 constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
-constexpr int kSpareStatusWidth = 50;
 } // namespace
 
-MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
+MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
@@ -35,6 +36,9 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent)
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
+    // Before the worker, so that the record holds the first block.
+    if (!record.path.isEmpty())
+        recorder_.start(record);
     startDeviceLink();
 }
 
@@ -65,6 +69,10 @@ void MainWindow::buildToolBar()
     hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
     toolBar->addWidget(hexSwitch_);
     connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+
+    QAction* record = (new RecordControl(recorder_, this))->action();
+    toolBar->addAction(record);
+    toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
 }
 
 void MainWindow::buildStatusBar()
@@ -80,21 +88,19 @@ void MainWindow::buildStatusBar()
                                       2 * metrics.averageCharWidth());
     statusText_->setMinimumWidth(widest);
 
-    auto* spare = new QLabel(this);
-    spare->setObjectName(QStringLiteral("statusSpare"));
-    spare->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    spare->setFixedWidth(kSpareStatusWidth);
+    auto* recordPanel = new RecordPanel(recorder_, this);
+    recordPanel->setObjectName(QStringLiteral("recordPanel"));
 
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusText_);
-    statusBar()->addWidget(spare);
+    statusBar()->addWidget(recordPanel, 1);
 }
 
 void MainWindow::startDeviceLink()
 {
     connection_.init();
     connection_.setConnected(false);
-    worker_ = std::make_unique<UsbWorker>(connection_, bridge_, bridge_);
+    worker_ = std::make_unique<UsbWorker>(connection_, recorder_, bridge_);
     worker_->start();
 }
 
@@ -107,6 +113,8 @@ void MainWindow::stopDeviceLink()
     bridge_.close();
     worker_->wait();
     worker_.reset();
+    // Everything the worker wrote is in the record's queue now; it goes to the disk here.
+    recorder_.stop();
     connection_.close();
 }
 

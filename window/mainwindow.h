@@ -1,6 +1,8 @@
 #pragma once
 
 #include "terminal/keysender.h"
+#include "terminal/recorder.h"
+#include "terminal/recordformat.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
 
@@ -13,13 +15,15 @@ class LogView;
 class UsbConnection;
 class UsbWorker;
 
-// The terminal's one window: the log between a toolbar (clear, Hex) and a status bar. It starts
-// the device link when it is made and stops it when it closes; it holds no protocol of its own.
+// The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
+// starts the device link, and the record if one is given, when it is made and stops both when it
+// closes; it holds no protocol of its own.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(UsbConnection& connection, QWidget* parent = nullptr);
+    explicit MainWindow(UsbConnection& connection, const RecordTarget& record = {},
+                        QWidget* parent = nullptr);
     ~MainWindow() override;
 
 protected:
@@ -38,6 +42,8 @@ private:
 
     UsbConnection& connection_;
     WindowBridge bridge_;
+    // The worker writes to the log through it, so a record sees every block.
+    Recorder recorder_{bridge_};
     KeySender keySender_;
     LogView* logView_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;

@@ -116,9 +116,9 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     for (const QString& text : statustexts::all())
         EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text))
             << text.toStdString();
-    auto* spare = child<QLabel>("statusSpare");
-    EXPECT_EQ(spare->width(), 50);
-    EXPECT_TRUE(spare->text().isEmpty());
+    auto* recordPanel = child<QLabel>("recordPanel");
+    EXPECT_GE(recordPanel->width(), 50);
+    EXPECT_TRUE(recordPanel->text().isEmpty());
     EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
 }
 
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, ClearEmptiesTheLogAndKeepsTheGapClock)
     EXPECT_TRUE(lines.last().startsWith(kSeparatorFill)) << lines.last().toStdString();
     EXPECT_TRUE(lines.last().endsWith(kSeparatorFill + QStringLiteral("three")));
     EXPECT_EQ(connection_.isConnected(), true);
-    EXPECT_TRUE(child<QLabel>("statusSpare")->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>("recordPanel")->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, TypedCharactersReachTheDeviceInOrderWhileConnected)
