@@ -1,14 +1,37 @@
 #include "device/alsatone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "window/applicationstart.h"
+#include "window/commandline.h"
 #include "window/mainwindow.h"
 
-#include <QApplication>
 #include <QIcon>
+#include <cstdio>
+
+namespace
+{
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // Parsed before the application is made, so --help and --version need no display.
+    const CommandLineOutcome commandLine = parseCommandLine(argumentList(argc, argv));
+    if (!commandLine.options) {
+        std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
+        return commandLine.exitCode;
+    }
+    const CommandLineOptions options = *commandLine.options;
+
+    const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     // The same icon and name as the installed desktop entry, so docks group the window with it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quellon-debug-terminal.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("quellon-debug-terminal"));
@@ -17,5 +40,5 @@ int main(int argc, char* argv[])
     UsbConnection connection(api, tone);
     MainWindow window(connection);
     window.show();
-    return application.exec();
+    return QApplication::exec();
 }
