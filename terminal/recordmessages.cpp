@@ -17,7 +17,7 @@ QString notStarted(const QString& reason)
 
 QString stopped(const QString& reason)
 {
-    return QStringLiteral("Запись остановлена: %1").arg(reason);
+    return QStringLiteral("Запись прервана: %1").arg(reason);
 }
 
 QString lost(qint64 bytes)

@@ -38,7 +38,8 @@ int main(int argc, char* argv[])
     LibusbApi api;
     AlsaTone tone;
     UsbConnection connection(api, tone);
-    MainWindow window(connection);
+    MainWindow window(connection, {options.recordPath, options.recordRaw ? RecordFormat::Raw
+                                                                          : RecordFormat::Text});
     window.show();
     return QApplication::exec();
 }

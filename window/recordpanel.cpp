@@ -14,9 +14,11 @@ RecordPanel::RecordPanel(const Recorder& recorder, QWidget* parent) : QLabel(par
     connect(&recorder, &Recorder::stopped, this, [this] { show({}, {}); });
     connect(&recorder, &Recorder::failed, this,
             [this](const QString& path, const QString& reason, bool wasRunning) {
-                show(wasRunning ? recordmessages::stopped(reason)
-                                : recordmessages::notStarted(reason),
-                     path);
+                const QString text = wasRunning ? recordmessages::stopped(reason)
+                                                : recordmessages::notStarted(reason);
+                show(text, path);
+                // The panel may have cut the reason short; the tooltip has room for it.
+                setToolTip(text + u'\n' + toolTip());
             });
     connect(&recorder, &Recorder::lostBytes, this, [this](qint64 total) {
         show(recordmessages::running(QFileInfo(path_).fileName()) + QStringLiteral(", ") +

@@ -111,8 +111,8 @@ TEST_F(RecordControlTest, ARecordThatCannotStartOrThatFailsSaysSoInThePanel)
     ASSERT_TRUE(button()->isChecked());
     ASSERT_TRUE(QFile::remove(path("r.log")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !button()->isChecked(); }, 5000));
-    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись остановлена: файл удалён"));
-    EXPECT_EQ(panel()->toolTip(), path("r.log"));
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись прервана: файл удалён"));
+    EXPECT_EQ(panel()->toolTip(), panel()->fullText() + u'\n' + path("r.log"));
 }
 
 TEST_F(RecordControlTest, ALongNameIsElidedAndTheWindowKeepsItsWidth)
