@@ -44,7 +44,8 @@ constexpr std::size_t kKeptCapacity = 4 * kWakeBytes;
 
 bool endsWithLineBreak(const QByteArray& name, int fd)
 {
-    struct stat status {};
+    struct stat status {
+    };
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
         return true;
     // The record's descriptor may be write-only; the last byte is read through another one.
@@ -77,7 +78,8 @@ QString syncAndCheck(int fd, bool unsynced)
     if (unsynced && fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return recordmessages::reasonForErrno(errno);
     // Writes to a removed file still succeed, into a file nobody can open: stop instead.
-    struct stat status {};
+    struct stat status {
+    };
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 0)
         return recordmessages::fileRemoved();
     return {};

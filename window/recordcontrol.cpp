@@ -11,8 +11,8 @@
 RecordControl::RecordControl(Recorder& recorder, QWidget* window)
     : QObject(window), recorder_(recorder), window_(window),
       action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this)),
-      last_{QDir::home().filePath(QStringLiteral("quellon-%1.log")
-                                      .arg(QDate::currentDate().toString(Qt::ISODate))),
+      last_{QDir::home().filePath(
+                QStringLiteral("quellon-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))),
             RecordFormat::Text}
 {
     action_->setCheckable(true);

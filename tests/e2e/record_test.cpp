@@ -181,7 +181,9 @@ TEST_F(RecordE2ETest, AWriteErrorMidStreamStopsTheRecordAndTheLogGoesOn)
     setrlimit(RLIMIT_FSIZE, &limited);
     send(" beyond it", QStringLiteral("beyond it"));
     const bool stopped = QTest::qWaitFor(
-        [&] { return panel()->fullText() == QStringLiteral("Запись прервана: файл слишком велик"); },
+        [&] {
+            return panel()->fullText() == QStringLiteral("Запись прервана: файл слишком велик");
+        },
         kWaitMs);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);

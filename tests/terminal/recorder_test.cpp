@@ -39,14 +39,18 @@ protected:
         receive(QByteArray(1000, 'L') + "\n");
         receive(QByteArray("\x00\x01\xFE\xFF", 4), true);
     }
-    QString logTextWithLf() const { return log_.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+    QString logTextWithLf() const
+    {
+        return log_.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;
     LogModel log_;
     Recorder recorder_{log_};
     std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
-    LogFormatter formatter_{recorder_, [this] { return now_; }, [] { return QStringLiteral("12:00:00"); }};
+    LogFormatter formatter_{recorder_, [this] { return now_; },
+                            [] { return QStringLiteral("12:00:00"); }};
 };
 
 TEST_F(RecorderTest, TextRecordIsTheLogsTextAndRawRecordTheBytesReceived)

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
