@@ -2,10 +2,7 @@
 // text record and a raw record: the worker's poll rate and the window's longest frame for each.
 // Run it under umockdev's preload:
 //   umockdev-wrapper build/bench/record_stream_bench [seconds] [rounds]
-#include "device/libusbapi.h"
-#include "device/usbconnection.h"
-#include "tests/fakes/countingtone.h"
-#include "tools/emulateddevice.h"
+#include "tests/e2e/emulatedterminal.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
@@ -57,11 +54,9 @@ private:
 
 std::optional<Figures> measure(const RecordTarget& record, int seconds)
 {
-    EmulatedDevice device;
-    LibusbApi api;
-    CountingTone tone;
-    UsbConnection connection(api, tone);
-    MainWindow window(connection, record);
+    EmulatedTerminal terminal;
+    EmulatedDevice& device = terminal.device;
+    MainWindow window(terminal.connection, record);
     window.show();
     device.plugIn();
     const std::string packet = std::string(62, 's') + "\r\n";

@@ -1,11 +1,8 @@
-#include "device/libusbapi.h"
-#include "device/usbconnection.h"
 #include "terminal/recordformat.h"
 #include "terminal/statustexts.h"
+#include "tests/e2e/emulatedterminal.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
-#include "tests/fakes/countingtone.h"
-#include "tools/emulateddevice.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
 #include "window/recordpanel.h"
@@ -49,7 +46,7 @@ class RecordE2ETest : public PreloadedTest
 protected:
     void startWindow(const RecordTarget& record)
     {
-        window_ = std::make_unique<MainWindow>(connection_, record);
+        window_ = std::make_unique<MainWindow>(terminal_.connection, record);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         device_.plugIn();
@@ -103,10 +100,8 @@ protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;
-    EmulatedDevice device_;
-    LibusbApi api_;
-    CountingTone tone_;
-    UsbConnection connection_{api_, tone_};
+    EmulatedTerminal terminal_;
+    EmulatedDevice& device_ = terminal_.device;
     std::unique_ptr<MainWindow> window_;
     QByteArray sent_;
 };
