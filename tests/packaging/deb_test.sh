@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Builds the .deb with CPack and checks its files, its control fields and Depends, and that its
-# postinst never fails the install. Usage: deb_test.sh <build dir>
+# Builds the .deb with CPack and checks its files, its control fields and Depends, that its
+# changelog and metainfo name its version, and that its postinst and postrm never fail.
+# Usage: deb_test.sh <build dir>
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh" "$@"
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-    fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb, got: ${debs[*]}"
-deb=${debs[0]}
+build_deb
 
+metainfo=example.c_seed_ce902de0.quellon_debug_terminal.metainfo.xml
 # The files, owned by root, with their modes (dpkg-deb -c: mode owner size date time path).
 expected="-rwxr-xr-x root/root ./usr/bin/$app
 -rw-r--r-- root/root ./usr/lib/udev/rules.d/60-$app.rules
 -rw-r--r-- root/root ./usr/share/applications/$app.desktop
--rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app.svg"
+-rw-r--r-- root/root ./usr/share/doc/$app/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/$app/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app.svg
+-rw-r--r-- root/root ./usr/share/man/man1/$app.1.gz
+-rw-r--r-- root/root ./usr/share/metainfo/$metainfo"
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
 [ "$actual" = "$expected" ] || fail "package files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -38,17 +40,43 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libusb-1.0-0 lib
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 
-# postinst reloads udev and re-applies the rule to the device; it succeeds whether udevadm fails or
-# is missing.
+# The version the package carries is the one its changelog and its metainfo release name.
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -x "$deb" "$work/root"
+zcat "$work/root/usr/share/doc/$app/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+    fail "the changelog's last entry is $changelog_version, the package $version"
+grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/$metainfo" ||
+    fail "the metainfo has no release $version"
+
+# The manual page names every option --help shows.
+man_text=$(zcat "$work/root/usr/share/man/man1/$app.1.gz" | sed 's/\\f[BIR]//g')
+options=$("$build/window/$app" --help | grep -o -- '--[a-z-]*' | sort -u)
+[ -n "$options" ] || fail "--help shows no options"
+for option in $options; do
+    grep -q -- "$option" <<<"$man_text" || fail "the manual page lacks $option"
+done
+
+# postinst and postrm reload udev and re-apply the rules to the device; they succeed whether
+# udevadm fails or is missing.
 dpkg-deb -e "$deb" "$work/control"
-postinst=$work/control/postinst
-[ -x "$postinst" ] || fail "no executable postinst"
 mkdir "$work/fakebin" "$work/nobin"
 printf '#!/bin/sh\necho "$*" >>"%s"\nexit 1\n' "$work/udevadm.log" >"$work/fakebin/udevadm"
 chmod +x "$work/fakebin/udevadm"
-PATH=$work/fakebin /bin/sh "$postinst" configure || fail "postinst fails when udevadm fails"
-grep -qx 'control --reload' "$work/udevadm.log" || fail "postinst did not reload udev"
-grep -q '^trigger .*--subsystem-match=usb' "$work/udevadm.log" ||
-    fail "postinst did not trigger the device: $(cat "$work/udevadm.log")"
-PATH=$work/nobin /bin/sh "$postinst" configure || fail "postinst fails without udevadm"
-echo "package files, fields, Depends ($depends) and postinst as expected"
+for script in "postinst configure" "postrm remove" "postrm purge"; do
+    read -r name action <<<"$script"
+    path=$work/control/$name
+    [ -x "$path" ] || fail "no executable $name"
+    rm -f "$work/udevadm.log"
+    PATH=$work/fakebin /bin/sh "$path" "$action" || fail "$script fails when udevadm fails"
+    grep -qx 'control --reload' "$work/udevadm.log" || fail "$script did not reload udev"
+    grep -q '^trigger .*--subsystem-match=usb' "$work/udevadm.log" ||
+        fail "$script did not trigger the device: $(cat "$work/udevadm.log")"
+    PATH=$work/nobin /bin/sh "$path" "$action" || fail "$script fails without udevadm"
+done
+# An upgrade keeps the rule: postrm leaves udev alone then.
+rm -f "$work/udevadm.log"
+PATH=$work/fakebin /bin/sh "$work/control/postrm" upgrade || fail "postrm upgrade fails"
+[ ! -e "$work/udevadm.log" ] || fail "postrm upgrade ran udevadm: $(cat "$work/udevadm.log")"
+echo "package files, fields, Depends ($depends), versions, manual page, postinst and postrm as expected"

@@ -7,10 +7,15 @@ source "$(dirname "$0")/common.sh" "$@"
 root=$work/usr
 DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/usr.log" 2>&1 ||
     fail "$(cat "$work/usr.log")"
+metainfo=usr/share/metainfo/example.c_seed_ce902de0.quellon_debug_terminal.metainfo.xml
 expected="./usr/bin/$app
 ./usr/lib/udev/rules.d/60-$app.rules
 ./usr/share/applications/$app.desktop
-./usr/share/icons/hicolor/scalable/apps/$app.svg"
+./usr/share/doc/$app/changelog.gz
+./usr/share/doc/$app/copyright
+./usr/share/icons/hicolor/scalable/apps/$app.svg
+./usr/share/man/man1/$app.1.gz
+./$metainfo"
 actual=$(cd "$root" && find . -type f -o -type l | sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -32,6 +37,12 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -x "$root/usr/bin/${exec%% *}" ] || fail "Exec=$exec is not the installed program"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not installed"
 ! grep -q 'udev does not look' "$work/usr.log" || fail "the /usr install warns about the rule"
+
+# Software centres take the metainfo as it is: valid, launching the installed entry.
+appstreamcli validate --pedantic --no-net "$root/$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects the metainfo: $(cat "$work/appstream.log")"
+grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$root/$metainfo" ||
+    fail "the metainfo does not launch $app.desktop"
 
 # Any other prefix keeps the rule inside it and says where udev wants it.
 local_root=$work/local

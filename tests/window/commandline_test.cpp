@@ -11,84 +11,74 @@ QStringList withProgram(const QStringList& arguments)
     return QStringList{QStringLiteral("quellon-debug-terminal")} + arguments;
 }
 
-struct RunCase {
+// Either the window opens with these options, or the program prints a message that contains
+// `says` and exits with `exitCode`.
+struct Case {
     const char* name;
     QStringList arguments;
-    QString recordPath;
-    bool recordRaw;
-};
-
-// Names the case in test lists and failures, instead of a dump of its bytes.
-void PrintTo(const RunCase& runCase, std::ostream* out)
-{
-    *out << runCase.arguments.join(QLatin1Char(' ')).toStdString();
-}
-
-class CommandLineRunTest : public ::testing::TestWithParam<RunCase>
-{
-};
-
-TEST_P(CommandLineRunTest, OpensTheWindowWithTheOptions)
-{
-    const CommandLineOutcome outcome = parseCommandLine(withProgram(GetParam().arguments));
-    ASSERT_TRUE(outcome.options.has_value()) << outcome.message.toStdString();
-    EXPECT_EQ(outcome.options->recordPath, GetParam().recordPath);
-    EXPECT_EQ(outcome.options->recordRaw, GetParam().recordRaw);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineRunTest,
-    ::testing::Values(RunCase{"none", {}, {}, false},
-                      RunCase{"record", {"--record", "log.txt"}, "log.txt", false},
-                      RunCase{"recordWithEquals", {"--record=log.txt"}, "log.txt", false},
-                      RunCase{"recordRaw", {"--record-raw", "dump.bin"}, "dump.bin", true},
-                      RunCase{"recordDashName", {"--record", "-"}, "-", false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct ExitCase {
-    const char* name;
-    QStringList arguments;
-    int exitCode;
+    std::optional<CommandLineOptions> opens;
+    int exitCode = 0;
     QString says;
 };
 
-void PrintTo(const ExitCase& exitCase, std::ostream* out)
+// Names the case in test lists and failures, instead of a dump of its bytes.
+void PrintTo(const Case& testCase, std::ostream* out)
 {
-    *out << exitCase.arguments.join(QLatin1Char(' ')).toStdString();
+    *out << testCase.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
-class CommandLineExitTest : public ::testing::TestWithParam<ExitCase>
+Case opens(const char* name, const QStringList& arguments, const QString& path, bool raw)
+{
+    return {name, arguments, CommandLineOptions{path, raw}, 0, {}};
+}
+
+Case exits(const char* name, const QStringList& arguments, int exitCode, const QString& says)
+{
+    return {name, arguments, std::nullopt, exitCode, says};
+}
+
+class CommandLineTest : public ::testing::TestWithParam<Case>
 {
 };
 
-TEST_P(CommandLineExitTest, PrintsAndExits)
+TEST_P(CommandLineTest, OpensTheWindowOrPrintsAndExits)
 {
-    const CommandLineOutcome outcome = parseCommandLine(withProgram(GetParam().arguments));
+    const Case& expected = GetParam();
+    const CommandLineOutcome outcome = parseCommandLine(withProgram(expected.arguments));
+    if (expected.opens) {
+        ASSERT_TRUE(outcome.options.has_value()) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.options->recordPath, expected.opens->recordPath);
+        EXPECT_EQ(outcome.options->recordRaw, expected.opens->recordRaw);
+        return;
+    }
     EXPECT_FALSE(outcome.options.has_value());
-    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
-    EXPECT_TRUE(outcome.message.contains(GetParam().says)) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.exitCode, expected.exitCode);
+    EXPECT_TRUE(outcome.message.contains(expected.says)) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.endsWith(QLatin1Char('\n')));
-    if (GetParam().exitCode != 0) {
+    if (expected.exitCode != 0) {
         EXPECT_TRUE(outcome.message.startsWith(QLatin1String("quellon-debug-terminal: ")))
             << outcome.message.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineExitTest,
-    ::testing::Values(
-        ExitCase{"help", {"--help"}, 0, "--record-raw <file>"},
-        ExitCase{"helpShort", {"-h"}, 0, "--record <file>"},
-        ExitCase{"helpWinsOverRecord", {"--record", "a", "--help"}, 0, "--version"},
-        ExitCase{"version", {"--version"}, 0, "quellon-debug-terminal " QUELLON_VERSION "\n"},
-        ExitCase{"bothRecords",
-                 {"--record", "a", "--record-raw", "b"},
-                 1,
-                 "--record and --record-raw cannot be used together"},
-        ExitCase{"unknownOption", {"--bogus"}, 1, "Unknown option 'bogus'"},
-        ExitCase{"positional", {"log.txt"}, 1, "unexpected argument 'log.txt'"},
-        ExitCase{"recordWithoutFile", {"--record"}, 1, "Missing value after '--record'"},
-        ExitCase{"recordEmptyFile", {"--record="}, 1, "needs a file name"}),
+    Arguments, CommandLineTest,
+    ::testing::Values(opens("none", {}, {}, false),
+                      opens("record", {"--record", "log.txt"}, "log.txt", false),
+                      opens("recordWithEquals", {"--record=log.txt"}, "log.txt", false),
+                      opens("recordRaw", {"--record-raw", "dump.bin"}, "dump.bin", true),
+                      opens("recordDashName", {"--record", "-"}, "-", false),
+                      exits("help", {"--help"}, 0, "--record-raw <file>"),
+                      exits("helpShort", {"-h"}, 0, "--record <file>"),
+                      exits("helpWinsOverRecord", {"--record", "a", "--help"}, 0, "--version"),
+                      exits("version", {"--version"}, 0,
+                            "quellon-debug-terminal " QUELLON_VERSION "\n"),
+                      exits("bothRecords", {"--record", "a", "--record-raw", "b"}, 1,
+                            "--record and --record-raw cannot be used together"),
+                      exits("unknownOption", {"--bogus"}, 1, "Unknown option 'bogus'"),
+                      exits("positional", {"log.txt"}, 1, "unexpected argument 'log.txt'"),
+                      exits("recordWithoutFile", {"--record"}, 1, "Missing value after '--record'"),
+                      exits("recordEmptyFile", {"--record="}, 1, "needs a file name")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineHelpTest, NamesEveryOptionAndTheProgram)
