@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -85,8 +86,20 @@ QString syncAndCheck(int fd, bool unsynced)
     return {};
 }
 
+// A pipe whose reader has gone (SIGPIPE) or a file at its size limit (SIGXFSZ) would end the
+// whole program; blocked in this thread, they only make the write fail.
+void blockWriteSignals()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    sigaddset(&blocked, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
 void writeUntilClosed(const std::shared_ptr<RecordFileShared>& shared)
 {
+    blockWriteSignals();
     RecordFileShared& s = *shared;
     std::string writing;
     auto lastSync = std::chrono::steady_clock::now();

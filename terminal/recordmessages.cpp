@@ -43,6 +43,8 @@ QString reasonForErrno(int error)
         return QStringLiteral("это папка");
     case EFBIG:
         return QStringLiteral("файл слишком велик");
+    case EPIPE:
+        return QStringLiteral("канал закрыт");
     case EIO:
         return QStringLiteral("ошибка ввода-вывода");
     default:

@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -167,7 +166,6 @@ TEST_F(RecordE2ETest, AWriteErrorMidStreamStopsTheRecordAndTheLogGoesOn)
     send("before the limit", QStringLiteral("before the limit"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return contents(path("r.bin")) == sent_; }, kWaitMs));
 
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
@@ -181,7 +179,6 @@ TEST_F(RecordE2ETest, AWriteErrorMidStreamStopsTheRecordAndTheLogGoesOn)
         },
         kWaitMs);
     setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_TRUE(stopped) << panel()->fullText().toStdString();
     send(" and on", QStringLiteral("and on"));

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -143,7 +142,6 @@ TEST_F(RecordFileTest, AWriteErrorStopsTheRecordAndKeepsWhatWasWritten)
     file->append("kept");
     ASSERT_TRUE(waitUntil([&] { return contents(path("r.log")) == "kept"; }, 3s));
 
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
@@ -152,7 +150,6 @@ TEST_F(RecordFileTest, AWriteErrorStopsTheRecordAndKeepsWhatWasWritten)
     file->append("more");
     const bool reported = waitUntil([&] { return !reported_.failures().isEmpty(); }, 3s);
     setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_TRUE(reported);
     EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("файл слишком велик")});
@@ -160,6 +157,21 @@ TEST_F(RecordFileTest, AWriteErrorStopsTheRecordAndKeepsWhatWasWritten)
     file->close();
     EXPECT_EQ(contents(path("r.log")), "kept");
     EXPECT_EQ(reported_.failures().size(), 1);
+}
+
+// Unlike a disk, a pipe can go away: its reader quits, and the write fails with EPIPE.
+TEST_F(RecordFileTest, APipeWhoseReaderQuitStopsTheRecordAndNotTheProgram)
+{
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto file = open("fifo");
+    ASSERT_TRUE(file);
+    ::close(reader);
+    file->append("nobody reads this");
+    ASSERT_TRUE(waitUntil([&] { return !reported_.failures().isEmpty(); }, 3s));
+    EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("канал закрыт")});
 }
 
 // A disk that stops taking data: a FIFO that nobody reads.
