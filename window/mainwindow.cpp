@@ -113,8 +113,6 @@ void MainWindow::stopDeviceLink()
     bridge_.close();
     worker_->wait();
     worker_.reset();
-    // Everything the worker wrote is in the record's queue now; it goes to the disk here.
-    recorder_.stop();
     connection_.close();
 }
 
@@ -170,6 +168,9 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     stopDeviceLink();
+    // What the worker wrote is in the record's queue now, and it goes to the disk here. (At
+    // destruction the recorder does this itself.)
+    recorder_.stop();
     QMainWindow::closeEvent(event);
 }
 
