@@ -8,8 +8,11 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFi
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setLabelText(QFileDialog::Accept, QStringLiteral("Записывать"));
+    setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    setLabelText(QFileDialog::FileName, QStringLiteral("Файл:"));
     setLabelText(QFileDialog::FileType, QStringLiteral("Формат:"));
+    setLabelText(QFileDialog::Accept, QStringLiteral("Записывать"));
+    setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
     // Both filters list every file: the choice between them is the record's format.
     setNameFilters({textFilter(), rawFilter()});
     selectNameFilter(suggested.format == RecordFormat::Raw ? rawFilter() : textFilter());
