@@ -190,9 +190,9 @@ TEST_F(RecordE2ETest, AWriteErrorMidStreamStopsTheRecordAndTheLogGoesOn)
 }
 
 // Closed while the device streams, the record holds every block the terminal read.
-TEST_F(RecordE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreaming)
+TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreaming)
 {
-    startWindow({path("r.bin"), RecordFormat::Raw});
+    startWindow({path("r"), GetParam()});
     const std::string packet = std::string(62, 's') + "\r\n";
     device_.setStreaming({packet.begin(), packet.end()});
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > 20 * 64; }, kWaitMs));
@@ -200,10 +200,21 @@ TEST_F(RecordE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreaming)
     device_.setStreaming({});
 
     const QByteArray read = readBytes();
-    const QByteArray record = contents(path("r.bin"));
-    EXPECT_GT(record.size(), 20 * 64);
-    EXPECT_EQ(record.size(), read.size());
-    EXPECT_TRUE(record == read) << "the record differs from what the device sent";
+    ASSERT_GT(read.size(), 20 * 64);
+    const QByteArray record = contents(path("r"));
+    if (GetParam() == RecordFormat::Raw) {
+        EXPECT_EQ(record.size(), read.size());
+        EXPECT_TRUE(record == read) << "the record differs from what the device sent";
+        return;
+    }
+    // Every block as a line, under a separator; a slow moment of the machine may add more.
+    const QRegularExpression separator(u'^' + kTextSeparator + u'$');
+    QStringList lines = QString::fromUtf8(record).split(u'\n');
+    ASSERT_TRUE(separator.match(lines.first()).hasMatch()) << lines.first().toStdString();
+    lines.removeIf([&](const QString& line) { return separator.match(line).hasMatch(); });
+    QByteArray blocks = read;
+    blocks.replace("\r\n", "\n");
+    EXPECT_TRUE(lines.join(u'\n').toUtf8() == blocks) << "the record differs from the blocks read";
 }
 
 } // namespace
