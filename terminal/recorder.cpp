@@ -37,7 +37,7 @@ bool Recorder::start(const RecordTarget& target)
         generation_ = generation;
         file_ = std::move(file);
     }
-    emit started(target.path);
+    emit started(target);
     return true;
 }
 

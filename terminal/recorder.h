@@ -36,7 +36,7 @@ public:
     void received(QByteArrayView block) override;
 
 signals:
-    void started(const QString& path);
+    void started(const RecordTarget& target);
     void stopped(const QString& path);
     // The record could not start, or a write error stopped it; reason is Russian.
     void failed(const QString& path, const QString& reason, bool wasRunning);

@@ -19,8 +19,8 @@ RecordControl::RecordControl(Recorder& recorder, QWidget* window)
     showRecording(false);
     // Only a click goes to toggled(); the recorder's own changes just move the switch.
     connect(action_, &QAction::triggered, this, &RecordControl::toggled);
-    connect(&recorder_, &Recorder::started, this, [this](const QString& path) {
-        last_.path = path;
+    connect(&recorder_, &Recorder::started, this, [this](const RecordTarget& target) {
+        last_ = target;
         showRecording(true);
     });
     connect(&recorder_, &Recorder::stopped, this, [this] { showRecording(false); });
@@ -43,6 +43,7 @@ void RecordControl::askForFile()
     dialog->setObjectName(QStringLiteral("recordDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        // Kept even when it cannot be opened, so that the next dialog offers it for correction.
         last_ = dialog->target();
         recorder_.start(last_);
     });

@@ -10,7 +10,8 @@ RecordPanel::RecordPanel(const Recorder& recorder, QWidget* parent) : QLabel(par
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setMinimumWidth(kMinWidth);
     setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
-    connect(&recorder, &Recorder::started, this, &RecordPanel::showRunning);
+    connect(&recorder, &Recorder::started, this,
+            [this](const RecordTarget& target) { showRunning(target.path); });
     connect(&recorder, &Recorder::stopped, this, [this] { show({}, {}); });
     connect(&recorder, &Recorder::failed, this,
             [this](const QString& path, const QString& reason, bool wasRunning) {

@@ -93,6 +93,20 @@ TEST_F(RecordControlTest, TheToggleAsksForAFileAndThePanelNamesItUntilStopped)
     dialog()->reject();
 }
 
+TEST_F(RecordControlTest, ARecordFromTheCommandLineShowsAsRunningAndIsOfferedAgain)
+{
+    makeWindow({path("cli.bin"), RecordFormat::Raw});
+    EXPECT_TRUE(button()->isChecked());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись: cli.bin"));
+
+    button()->click();
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    EXPECT_EQ(dialog()->target().path, path("cli.bin"));
+    EXPECT_EQ(dialog()->target().format, RecordFormat::Raw);
+    dialog()->reject();
+}
+
 TEST_F(RecordControlTest, ACancelledDialogStartsNothing)
 {
     makeWindow();
