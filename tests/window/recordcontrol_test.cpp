@@ -54,6 +54,16 @@ protected:
         QApplication::processEvents();
     }
 
+    // Clicks the toggle, with no record running, and expects the dialog to offer target.
+    void expectOffered(const RecordTarget& target)
+    {
+        button()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+        EXPECT_EQ(dialog()->target().path, target.path);
+        EXPECT_EQ(dialog()->target().format, target.format);
+        dialog()->reject();
+    }
+
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir_;
@@ -85,12 +95,7 @@ TEST_F(RecordControlTest, TheToggleAsksForAFileAndThePanelNamesItUntilStopped)
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "kept") << "the dialog's file was truncated";
 
-    // The dialog offers the last file and format again.
-    button()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
-    EXPECT_EQ(dialog()->target().path, path("r.bin"));
-    EXPECT_EQ(dialog()->target().format, RecordFormat::Raw);
-    dialog()->reject();
+    expectOffered({path("r.bin"), RecordFormat::Raw});
 }
 
 TEST_F(RecordControlTest, ARecordFromTheCommandLineShowsAsRunningAndIsOfferedAgain)
@@ -100,11 +105,7 @@ TEST_F(RecordControlTest, ARecordFromTheCommandLineShowsAsRunningAndIsOfferedAga
     EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись: cli.bin"));
 
     button()->click();
-    button()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
-    EXPECT_EQ(dialog()->target().path, path("cli.bin"));
-    EXPECT_EQ(dialog()->target().format, RecordFormat::Raw);
-    dialog()->reject();
+    expectOffered({path("cli.bin"), RecordFormat::Raw});
 }
 
 TEST_F(RecordControlTest, ACancelledDialogStartsNothing)
