@@ -42,11 +42,13 @@ AlsaTone::~AlsaTone()
         snd_pcm_close(pcm_);
 }
 
-void AlsaTone::beep()
+bool AlsaTone::beep()
 {
     std::lock_guard lock(mutex_);
-    if (!openOnce() || !play())
-        std::this_thread::sleep_for(kDuration);
+    if (openOnce() && play())
+        return true;
+    std::this_thread::sleep_for(kDuration);
+    return false;
 }
 
 bool AlsaTone::openOnce()

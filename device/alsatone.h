@@ -20,7 +20,7 @@ public:
     AlsaTone(const AlsaTone&) = delete;
     AlsaTone& operator=(const AlsaTone&) = delete;
 
-    void beep() override;
+    bool beep() override;
 
 private:
     bool openOnce();

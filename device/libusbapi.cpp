@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <libusb.h>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,28 @@ UsbDevice describe(libusb_device* device)
     described.idProduct = descriptor.idProduct;
     described.native = device;
     return described;
+}
+
+// The libusb error a synchronous call would have returned for a transfer that ended so. A
+// cancelled transfer was ended by stopTransfers().
+int errorOf(libusb_transfer_status status)
+{
+    switch (status) {
+    case LIBUSB_TRANSFER_COMPLETED:
+        return 0;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+        return LIBUSB_ERROR_TIMEOUT;
+    case LIBUSB_TRANSFER_STALL:
+        return LIBUSB_ERROR_PIPE;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        return LIBUSB_ERROR_NO_DEVICE;
+    case LIBUSB_TRANSFER_OVERFLOW:
+        return LIBUSB_ERROR_OVERFLOW;
+    case LIBUSB_TRANSFER_CANCELLED:
+        return LIBUSB_ERROR_INTERRUPTED;
+    default:
+        return LIBUSB_ERROR_IO;
+    }
 }
 
 // libusb lists devices in no stated order; the scan must see them in bus, then address order.
@@ -53,13 +76,14 @@ LibusbApi::~LibusbApi()
         libusb_exit(context_);
 }
 
-void LibusbApi::init()
+int LibusbApi::init()
 {
     if (context_)
-        return;
+        return 0;
     initResult_ = libusbErrorToErrno(libusb_init(&context_));
     if (initResult_ != 0)
         context_ = nullptr;
+    return initResult_;
 }
 
 int LibusbApi::findBusses()
@@ -153,11 +177,25 @@ int LibusbApi::releaseInterface(UsbDevHandle* handle, int interface)
 int LibusbApi::controlMsg(UsbDevHandle* handle, int requestType, int request, int value, int index,
                           char* bytes, int size, int timeoutMs)
 {
-    return libusbErrorToErrno(libusb_control_transfer(
-        nativeHandle(handle), static_cast<std::uint8_t>(requestType),
-        static_cast<std::uint8_t>(request), static_cast<std::uint16_t>(value),
-        static_cast<std::uint16_t>(index), reinterpret_cast<unsigned char*>(bytes),
-        static_cast<std::uint16_t>(size), static_cast<unsigned>(timeoutMs)));
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (!transfer)
+        return -ENOMEM;
+    const bool in = requestType & LIBUSB_ENDPOINT_IN;
+    std::vector<unsigned char> buffer(LIBUSB_CONTROL_SETUP_SIZE + std::max(size, 0));
+    libusb_fill_control_setup(buffer.data(), static_cast<std::uint8_t>(requestType),
+                              static_cast<std::uint8_t>(request), static_cast<std::uint16_t>(value),
+                              static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(size));
+    if (!in && size > 0)
+        std::copy(bytes, bytes + size, buffer.begin() + LIBUSB_CONTROL_SETUP_SIZE);
+    libusb_fill_control_transfer(transfer, nativeHandle(handle), buffer.data(), nullptr, nullptr,
+                                 static_cast<unsigned>(timeoutMs));
+    int transferred = 0;
+    const int result = runTransfer(transfer, transferred);
+    if (result != 0)
+        return libusbErrorToErrno(result);
+    if (in)
+        std::copy_n(buffer.begin() + LIBUSB_CONTROL_SETUP_SIZE, transferred, bytes);
+    return transferred;
 }
 
 int LibusbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size, int timeoutMs)
@@ -178,14 +216,29 @@ int LibusbApi::bulkWrite(UsbDevHandle* handle, int endpoint, const char* bytes, 
 int LibusbApi::bulkTransfer(UsbDevHandle* handle, int endpoint, unsigned char* bytes, int size,
                             int timeoutMs)
 {
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (!transfer)
+        return -ENOMEM;
+    libusb_fill_bulk_transfer(transfer, nativeHandle(handle), static_cast<unsigned char>(endpoint),
+                              bytes, size, nullptr, nullptr, static_cast<unsigned>(timeoutMs));
     int transferred = 0;
-    const int result =
-        libusb_bulk_transfer(nativeHandle(handle), static_cast<unsigned char>(endpoint), bytes,
-                             size, &transferred, static_cast<unsigned>(timeoutMs));
+    const int result = runTransfer(transfer, transferred);
     // Bytes that moved before a time-out are in the buffer: dropping them would lose data.
     if (result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred > 0))
         return transferred;
     return libusbErrorToErrno(result);
+}
+
+int LibusbApi::runTransfer(libusb_transfer* transfer, int& transferred)
+{
+    int result = transfers_.run(context_, transfer);
+    transferred = 0;
+    if (result == 0) {
+        transferred = transfer->actual_length;
+        result = errorOf(transfer->status);
+    }
+    libusb_free_transfer(transfer);
+    return result;
 }
 
 int LibusbApi::clearHalt(UsbDevHandle* handle, unsigned endpoint)
@@ -197,4 +250,9 @@ int LibusbApi::clearHalt(UsbDevHandle* handle, unsigned endpoint)
 int LibusbApi::reset(UsbDevHandle* handle)
 {
     return libusbErrorToErrno(libusb_reset_device(nativeHandle(handle)));
+}
+
+void LibusbApi::stopTransfers()
+{
+    transfers_.stopAll();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/libusbtransfers.h"
 #include "device/usbapi.h"
 
 #include <mutex>
@@ -7,11 +8,13 @@
 
 struct libusb_context;
 struct libusb_device;
+struct libusb_transfer;
 
 // The UsbApi on libusb-1.0: the only code that calls libusb. It owns a libusb context and a
 // snapshot of the device list, taken by findBusses()/findDevices() and kept referenced until the
 // next one, so that UsbDevice::native stays valid for open(). Handles are libusb device handles;
-// the synchronous calls on one handle may come from two threads at once.
+// the calls on one handle may come from two threads at once. Control and bulk transfers run
+// asynchronously underneath, so that stopTransfers() can end them.
 class LibusbApi : public UsbApi
 {
 public:
@@ -20,7 +23,7 @@ public:
     LibusbApi(const LibusbApi&) = delete;
     LibusbApi& operator=(const LibusbApi&) = delete;
 
-    void init() override;
+    int init() override;
     // Both take a new snapshot; they return the number of busses or devices in it, or a negative
     // errno when the list cannot be read.
     int findBusses() override;
@@ -42,6 +45,7 @@ public:
                   int timeoutMs) override;
     int clearHalt(UsbDevHandle* handle, unsigned endpoint) override;
     int reset(UsbDevHandle* handle) override;
+    void stopTransfers() override;
 
 private:
     int refresh();
@@ -49,6 +53,9 @@ private:
     bool isListed(const libusb_device* device) const;
     int bulkTransfer(UsbDevHandle* handle, int endpoint, unsigned char* bytes, int size,
                      int timeoutMs);
+    // Runs transfer to its end and frees it; returns its libusb status (or error) and the bytes
+    // it moved.
+    int runTransfer(libusb_transfer* transfer, int& transferred);
 
     libusb_context* context_ = nullptr;
     int initResult_ = 0;
@@ -56,4 +63,5 @@ private:
     mutable std::mutex snapshotMutex_;
     libusb_device** list_ = nullptr;
     std::vector<UsbBus> busses_;
+    LibusbTransfers transfers_;
 };

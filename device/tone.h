@@ -4,6 +4,7 @@
 class Tone {
 public:
     virtual ~Tone() = default;
-    // Sounds 1000 Hz for 20 ms and returns when the tone has ended.
-    virtual void beep() = 0;
+    // Sounds 1000 Hz for 20 ms and returns when the tone has ended; false when no sound could be
+    // played (the call still takes the 20 ms).
+    virtual bool beep() = 0;
 };

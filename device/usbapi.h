@@ -28,7 +28,8 @@ class UsbApi {
 public:
     virtual ~UsbApi() = default;
 
-    virtual void init() = 0;
+    // 0, or a negative errno when USB cannot be used at all; it may be called again to retry.
+    virtual int init() = 0;
     // Refresh the bus and device lists; getBusses() then returns what is present now.
     virtual int findBusses() = 0;
     virtual int findDevices() = 0;
@@ -51,4 +52,8 @@ public:
                           int timeoutMs) = 0;
     virtual int clearHalt(UsbDevHandle* handle, unsigned endpoint) = 0;
     virtual int reset(UsbDevHandle* handle) = 0;
+
+    // Ends every transfer in progress (control, bulk) at once with -EINTR, and every later one
+    // before it starts: the terminal is closing. A reset cannot be ended this way.
+    virtual void stopTransfers() = 0;
 };

@@ -7,11 +7,12 @@ using namespace quellon;
 
 UsbConnection::UsbConnection(UsbApi& api, Tone& tone) : api_(api), tone_(tone) {}
 
-void UsbConnection::init()
+int UsbConnection::init()
 {
     device_.reset();
     handle_.store(nullptr);
-    api_.init();
+    lastInitError_ = api_.init();
+    return lastInitError_;
 }
 
 void UsbConnection::setDeviceIds(std::uint16_t vendorId, std::uint16_t productId)
@@ -71,12 +72,42 @@ void UsbConnection::replaceHandle(UsbDevHandle* handle)
     handle_.store(handle);
 }
 
+int UsbConnection::configure()
+{
+    // A configuration that cannot be set is tried anyway; only the claim decides.
+    api_.setConfiguration(handle_.load(), kConfiguration);
+    return api_.claimInterface(handle_.load(), kInterface);
+}
+
+int UsbConnection::reset()
+{
+    return api_.reset(handle_.load());
+}
+
+int UsbConnection::releaseInterface()
+{
+    return api_.releaseInterface(handle_.load(), kInterface);
+}
+
+int UsbConnection::clearHalt()
+{
+    return api_.clearHalt(handle_.load(), kEndpointIn);
+}
+
+void UsbConnection::stopTransfers()
+{
+    stopping_.store(true);
+    api_.stopTransfers();
+}
+
 int UsbConnection::pollInput(UsbDevHandle* handle, Block& buffer)
 {
+    pollFailureSilent_ = false;
     const int control = api_.controlMsg(handle, kVendorOut, kPollRequest, kEndpointIn, kMaxBlock,
                                         nullptr, 0, kPollTimeoutMs);
     if (control < 0) {
-        tone_.beep();
+        if (!stopping_.load())
+            pollFailureSilent_ = !tone_.beep();
         return control;
     }
     return api_.bulkRead(handle, kEndpointIn, buffer.data(), kMaxBlock, kPollTimeoutMs);

@@ -19,15 +19,30 @@ public:
 
     UsbConnection(UsbApi& api, Tone& tone);
 
-    void init();
+    // 0, or the negative errno why USB cannot be used; lastInitError() keeps it.
+    int init();
+    int lastInitError() const { return lastInitError_; }
     // Scans for the first device with vendorId/productId in bus order and opens it; true when a
     // handle was obtained. A handle recorded earlier is closed first.
     bool findAndOpen();
     // Closes the recorded handle; true when a handle was closed.
     bool close();
 
+    // The calls on the recorded handle, made by the worker, the only thread that closes it.
+    // Sets configuration 1 and claims interface 0; the claim's result (-EBUSY: another program
+    // holds the interface).
+    int configure();
+    int reset();
+    int releaseInterface();
+    int clearHalt();
+
     // One input poll: a byte count (1 to 64), 0, or a negative errno.
     int pollInput(UsbDevHandle* handle, Block& buffer);
+    // Whether the last poll's failed request could not sound its tone, so it must be shown.
+    bool pollFailureSilent() const { return pollFailureSilent_; }
+    // Ends the transfers in progress and every later one: the terminal is closing. A failed
+    // request then no longer beeps.
+    void stopTransfers();
     // Sends one character on the recorded handle while connected; false when nothing was sent.
     bool sendKeyIfConnected(std::uint8_t byte);
 
@@ -39,8 +54,6 @@ public:
     int lastOpenError() const { return lastOpenError_; }
 
     void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);
-
-    UsbApi& api() { return api_; }
 
 private:
     void sendKey(UsbDevHandle* handle, std::uint8_t byte);
@@ -56,6 +69,9 @@ private:
     std::mutex handleLifetime_;
     std::optional<UsbDevice> device_;
     int lastOpenError_ = 0;
+    int lastInitError_ = 0;
+    bool pollFailureSilent_ = false;
+    std::atomic<bool> stopping_{false};
     std::uint16_t vendorId_ = 0;
     std::uint16_t productId_ = 0;
 };

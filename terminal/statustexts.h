@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/errorreason.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,18 @@ inline QString initialising() { return QStringLiteral("Инициализаци�
 // The device is plugged in, but this user may not open it (see the udev rule in the README).
 inline QString accessDenied() { return QStringLiteral("Нет доступа к устройству!"); }
 
+// The device is there, but another program has claimed its interface.
+inline QString busy() { return QStringLiteral("Устройство занято другой программой"); }
+// libusb could not be started at all; error is the negative errno it gave.
+inline QString usbUnavailable(int error)
+{
+    return QStringLiteral("USB недоступен: ") + errorReason(error);
+}
+
 // Every text the status panel can show, so the panel can be made wide enough for the longest.
-inline QStringList all() { return {notConnected(), connected(), initialising(), accessDenied()}; }
+inline QStringList all()
+{
+    return {notConnected(), connected(), initialising(), accessDenied(), busy(),
+            usbUnavailable(-5)};
+}
 } // namespace statustexts

@@ -16,7 +16,8 @@ constexpr unsigned long kCyclePauseMs = 20;
 
 UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
                      QObject* parent)
-    : QThread(parent), connection_(connection), log_(log), window_(window), formatter_(log)
+    : QThread(parent), connection_(connection), log_(log), window_(window), formatter_(log),
+      waitingShown_(statustexts::notConnected())
 {
 }
 
@@ -31,38 +32,57 @@ void UsbWorker::run()
     } while (!isInterruptionRequested());
 }
 
+bool UsbWorker::usbStarted()
+{
+    // USB may come up later (a usbfs that appears): it is tried again on every cycle.
+    if (connection_.lastInitError() != 0 && connection_.init() != 0) {
+        showWaiting(statustexts::usbUnavailable(connection_.lastInitError()));
+        return false;
+    }
+    return true;
+}
+
 void UsbWorker::searchAndOpen()
 {
+    if (!usbStarted())
+        return;
     connection_.setDeviceIds(kVendorId, kProductId);
     if (!connection_.findAndOpen()) {
-        showAccessDenied(connection_.lastOpenError() == -EACCES);
+        showWaiting(connection_.lastOpenError() == -EACCES ? statustexts::accessDenied()
+                                                           : statustexts::notConnected());
         return;
     }
-    accessDeniedShown_ = false;
+    claimAndReset();
+}
 
+void UsbWorker::claimAndReset()
+{
+    const int claimed = connection_.configure();
+    if (claimed != 0) {
+        // Held by another program: not ours to reset or poll. Asked again on the next cycle.
+        connection_.close();
+        showWaiting(claimed == -EBUSY ? statustexts::busy() : statustexts::notConnected());
+        return;
+    }
+    waitingShown_.clear();
     connection_.setConnected(true);
-    UsbApi& api = connection_.api();
-    UsbDevHandle* handle = connection_.handle();
-    api.setConfiguration(handle, kConfiguration);
-    api.claimInterface(handle, kInterface);
     window_.setStatusText(statustexts::connected());
 
     if (firstResetDone_)
         return;
     // Once per run the device starts from a clean state; it is then searched for and opened anew.
     window_.setStatusText(statustexts::initialising());
-    api.reset(handle);
+    connection_.reset();
     firstResetDone_ = true;
     connection_.setConnected(false);
 }
 
-void UsbWorker::showAccessDenied(bool denied)
+void UsbWorker::showWaiting(const QString& text)
 {
-    // Said once when it starts and once when it ends, not on every scan.
-    if (denied == accessDeniedShown_)
+    if (text == waitingShown_)
         return;
-    accessDeniedShown_ = denied;
-    window_.setStatusText(denied ? statustexts::accessDenied() : statustexts::notConnected());
+    waitingShown_ = text;
+    window_.setStatusText(text);
 }
 
 void UsbWorker::pollWhileDataFlows()
@@ -72,13 +92,14 @@ void UsbWorker::pollWhileDataFlows()
     // or a device that never pauses would keep the worker from ever ending.
     for (;;) {
         const int result = connection_.pollInput(connection_.handle(), buffer);
+        // A transfer cut short by the stop is no error of the device's.
+        if (isInterruptionRequested())
+            return;
         if (result <= 0) {
             handleEmptyPoll(result);
             return;
         }
         show(QByteArrayView(buffer.data(), result));
-        if (isInterruptionRequested())
-            return;
     }
 }
 
@@ -93,18 +114,20 @@ void UsbWorker::show(QByteArrayView block)
 
 void UsbWorker::handleEmptyPoll(int result)
 {
+    if (connection_.pollFailureSilent())
+        window_.flashStatus();
     switch (classifyPollResult(result)) {
     case PollOutcome::Data:
     case PollOutcome::Nothing:
         return;
     case PollOutcome::DeviceLost:
-        connection_.api().releaseInterface(connection_.handle(), kInterface);
+        connection_.releaseInterface();
         connection_.setConnected(false);
-        window_.setStatusText(statustexts::notConnected());
+        showWaiting(statustexts::notConnected());
         return;
     case PollOutcome::OtherError:
         log_.addLine(QString::number(result));
-        connection_.api().clearHalt(connection_.handle(), kEndpointIn);
+        connection_.clearHalt();
         return;
     }
 }

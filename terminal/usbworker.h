@@ -10,7 +10,8 @@ class WindowServices;
 
 // Keeps the terminal attached to the device: searches until it is present, opens and claims it,
 // resets it once per run, then polls it and hands every block to the log. Stop it with
-// requestInterruption() and wait(); it ends within one poll.
+// requestInterruption() and UsbConnection::stopTransfers(), then wait(); it ends at once unless
+// it is inside a reset, which cannot be cut short.
 class UsbWorker : public QThread {
     Q_OBJECT
 public:
@@ -21,8 +22,11 @@ protected:
     void run() override;
 
 private:
+    bool usbStarted();
     void searchAndOpen();
-    void showAccessDenied(bool denied);
+    void claimAndReset();
+    // Says once why the device is not connected, not on every retry.
+    void showWaiting(const QString& text);
     void pollWhileDataFlows();
     void handleEmptyPoll(int result);
     void show(QByteArrayView block);
@@ -32,5 +36,5 @@ private:
     WindowServices& window_;
     LogFormatter formatter_;
     bool firstResetDone_ = false;
-    bool accessDeniedShown_ = false;
+    QString waitingShown_; // empty while connected
 };

@@ -2,10 +2,12 @@
 
 #include <QString>
 
-// What the worker may ask of the window besides the log. Both are called from the worker thread.
+// What the worker may ask of the window besides the log. All are called from the worker thread.
 class WindowServices {
 public:
     virtual ~WindowServices() = default;
     virtual void setStatusText(const QString& text) = 0;
     virtual bool isHexMode() const = 0;
+    // Shows a failed poll request when its tone could not be played.
+    virtual void flashStatus() = 0;
 };

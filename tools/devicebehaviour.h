@@ -39,6 +39,10 @@ public:
     // While set, a port reset does not end: the device is slow to come back.
     void holdResets(bool held) { resetsHeld_.store(held); }
     bool resetsHeld() const { return resetsHeld_.load(); }
+    // While set, no transfer in flight ends (an OUT transfer is taken at once as before): not by
+    // an answer, not by an unplug, and neither a time-out nor a cancel reaches it.
+    void setTransfersNeverEnd(bool never) { transfersNeverEnd_.store(never); }
+    bool transfersNeverEnd() const { return transfersNeverEnd_.load(); }
 
     // Which device number is on the bus now; 0 while unplugged. Unplugging drops the queue.
     void setPresent(int deviceNumber);
@@ -61,4 +65,5 @@ private:
     bool pollUnanswered_ = false;
     std::atomic<int> present_{0};
     std::atomic<bool> resetsHeld_{false};
+    std::atomic<bool> transfersNeverEnd_{false};
 };

@@ -13,6 +13,10 @@ using namespace quellon;
 namespace
 {
 
+// A bus numbers its devices 1 to 127; 1 is the root hub's.
+constexpr int kFirstDeviceNumber = 2;
+constexpr int kLastDeviceNumber = 127;
+
 // Where the device sits in sysfs: port 1 of bus 1, the same place after every replug.
 constexpr const char* kSysfsPath = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1";
 
@@ -88,12 +92,15 @@ bool EmulatedDevice::preloadActive()
 
 int EmulatedDevice::plugIn()
 {
-    const int number = ++lastDeviceNumber_;
+    const int number = lastDeviceNumber_ = lastDeviceNumber_ >= kLastDeviceNumber
+                                               ? kFirstDeviceNumber
+                                               : lastDeviceNumber_ + 1;
     GError* error = nullptr;
     // The handler is in place before the node appears, so an open right after "add" works.
-    check(umockdev_testbed_attach_ioctl(testbed_, ("/dev/" + nodeName(number)).c_str(), handler_,
-                                        &error),
-          error, "attach the usbfs handler");
+    if (attached_.insert(number).second)
+        check(umockdev_testbed_attach_ioctl(testbed_, ("/dev/" + nodeName(number)).c_str(),
+                                            handler_, &error),
+              error, "attach the usbfs handler");
     behaviour_.setPresent(number);
     check(umockdev_testbed_add_from_string(testbed_, sysfsRecord(number).c_str(), &error), error,
           "add the device");

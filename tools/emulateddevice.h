@@ -3,6 +3,7 @@
 #include "tools/devicebehaviour.h"
 #include "tools/wirerecord.h"
 
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ public:
     // The emulator needs it too: umockdev looks devices up through libudev to send uevents.
     static bool preloadActive();
 
-    // Puts the device on the bus with a new device number (2, 3, ...) and announces it with an
-    // "add" uevent; returns the number.
+    // Puts the device on the bus with a new device number (2, 3, ... 127, then 2 again, as a
+    // bus wraps its addresses) and announces it with an "add" uevent; returns the number.
     int plugIn();
     // Announces the removal and takes the device off the bus: transfers in flight end with
     // LIBUSB_ERROR_NO_DEVICE, every other call on an open handle fails so, and the queue is lost.
@@ -54,6 +55,9 @@ public:
     // ends with LIBUSB_ERROR_NOT_FOUND if the device is unplugged meanwhile. Lift it before the
     // client that resets is stopped, or that client waits for ever.
     void holdResets(bool held) { behaviour_.holdResets(held); }
+    // While set, the transfers in flight never end: not by an answer, a time-out, a cancel or an
+    // unplug (the host missed the device's going). Lifting it lets them end as they would have.
+    void setTransfersNeverEnd(bool never) { behaviour_.setTransfersNeverEnd(never); }
     // Gets the bytes of every OUT transfer (on umockdev's thread; it may call deliver()).
     void setOutListener(DeviceBehaviour::OutListener listener);
 
@@ -65,4 +69,6 @@ private:
     _UMockdevIoctlBase* handler_ = nullptr; // answers the usbfs ioctls, see UsbfsResponder
     _UMockdevTestbed* testbed_ = nullptr;
     int lastDeviceNumber_ = 1; // 1 is the root hub's on a real bus
+    // Nodes the handler answers; umockdev keeps a handler on a path after its device is removed.
+    std::set<int> attached_;
 };

@@ -64,7 +64,7 @@ void UsbfsResponder::shutDown(UMockdevIoctlBase* handler)
     }
     self->deferred_.clear();
     for (auto& [client, handle] : self->handles_)
-        release(client, handle);
+        self->release(client, handle);
     self->handles_.clear();
 }
 
@@ -139,10 +139,16 @@ void UsbfsResponder::answerSetting(UMockdevIoctlClient* client, const Handle& ha
     int error = 0;
     if (request == USBDEVFS_SETCONFIGURATION && value) {
         record(handle, Kind::SetConfiguration, 0, int(*value));
-        error = int(*value) == kConfiguration ? 0 : EINVAL;
+        // The kernel does not touch a configuration while an interface of it is claimed.
+        error = int(*value) != kConfiguration ? EINVAL : claims_.heldByAnother(client) ? EBUSY : 0;
     } else if ((claim || request == USBDEVFS_RELEASEINTERFACE) && value) {
         record(handle, claim ? Kind::ClaimInterface : Kind::ReleaseInterface, 0, int(*value));
-        error = int(*value) == kInterface ? 0 : ENOENT;
+        if (int(*value) != kInterface)
+            error = ENOENT;
+        else if (!claim)
+            claims_.release(client);
+        else if (!claims_.claim(client))
+            error = EBUSY;
     } else if (request == USBDEVFS_CLEAR_HALT && value) {
         record(handle, Kind::ClearHalt, int(*value));
         device_.clearHalt(int(*value));
@@ -205,6 +211,9 @@ void UsbfsResponder::discard(UMockdevIoctlClient* client, Handle& handle)
     for (Urb& urb : handle.urbs) {
         if (urb.data->client_addr != address || urb.completion)
             continue;
+        // The host's cancel does not reach it: libusb takes EINVAL for "about to complete".
+        if (device_.transfersNeverEnd())
+            break;
         // A discarded URB completes with -ENOENT, keeping its actual length.
         urb.completion = Completion{-ENOENT, {}};
         WireEvent event{.kind = WireEvent::Kind::Cancelled,
@@ -229,7 +238,7 @@ void UsbfsResponder::reap(UMockdevIoctlClient* client, Handle& handle)
     }
     // The empty reap that ends a run of reaps goes back at once: libusb stops reaping then.
     if (std::exchange(handle.reaping, false)) {
-        umockdev_ioctl_client_complete(client, -1, present(handle) ? EAGAIN : ENODEV);
+        umockdev_ioctl_client_complete(client, -1, emptyReapError(handle));
         return;
     }
     defer(client, kEmptyReapDelayMs, onEmptyReapDue);
@@ -265,7 +274,7 @@ gboolean UsbfsResponder::onEmptyReapDue(gpointer closure)
         return G_SOURCE_REMOVE;
     Handle& handle = self->handleOf(due->client);
     if (!self->reapCompleted(due->client, handle))
-        umockdev_ioctl_client_complete(due->client, -1, self->present(handle) ? EAGAIN : ENODEV);
+        umockdev_ioctl_client_complete(due->client, -1, self->emptyReapError(handle));
     return G_SOURCE_REMOVE;
 }
 
@@ -325,6 +334,8 @@ bool UsbfsResponder::reapCompleted(UMockdevIoctlClient* client, Handle& handle)
 
 void UsbfsResponder::settle(Handle& handle)
 {
+    if (device_.transfersNeverEnd())
+        return;
     const bool connected = present(handle);
     for (Urb& urb : handle.urbs) {
         if (urb.completion)
@@ -380,9 +391,17 @@ void UsbfsResponder::forgetClosedHandles()
 
 void UsbfsResponder::release(UMockdevIoctlClient* client, Handle& handle)
 {
+    claims_.release(client);
     for (Urb& urb : handle.urbs)
         umockdev_ioctl_data_unref(urb.data);
     g_object_unref(client);
+}
+
+int UsbfsResponder::emptyReapError(const Handle& handle) const
+{
+    // ENODEV would tell libusb that the device is gone, and it would end the pending transfers.
+    const bool gone = !present(handle) && !device_.transfersNeverEnd();
+    return gone ? ENODEV : EAGAIN;
 }
 
 bool UsbfsResponder::present(const Handle& handle) const

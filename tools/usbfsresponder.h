@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/interfaceclaims.h"
 #include "tools/wireevent.h"
 
 #include <chrono>
@@ -62,11 +63,12 @@ private:
     void finishReset(UMockdevIoctlClient* client, const Handle& handle);
     bool reapCompleted(UMockdevIoctlClient* client, Handle& handle);
     void settle(Handle& handle);
-    static void release(UMockdevIoctlClient* client, Handle& handle);
+    void release(UMockdevIoctlClient* client, Handle& handle);
     void record(const Handle& handle, WireEvent::Kind kind, int endpoint, int number = 0);
     Handle& handleOf(UMockdevIoctlClient* client);
     void forgetClosedHandles();
     bool present(const Handle& handle) const;
+    int emptyReapError(const Handle& handle) const;
 
     DeviceBehaviour& device_;
     WireRecord& record_;
@@ -78,4 +80,5 @@ private:
     // Answers that wait (empty reaps out their delay, held resets), and whose they are.
     std::map<GSource*, UMockdevIoctlClient*> deferred_;
     std::set<unsigned long> unknownRequests_;
+    InterfaceClaims claims_;
 };

@@ -4,9 +4,11 @@
 #include "window/applicationstart.h"
 #include "window/commandline.h"
 #include "window/mainwindow.h"
+#include "window/terminationsignals.h"
 
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -40,6 +42,15 @@ int main(int argc, char* argv[])
     UsbConnection connection(api, tone);
     MainWindow window(connection, {options.recordPath, options.recordRaw ? RecordFormat::Raw
                                                                           : RecordFormat::Text});
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (!window.deviceLinkStopped()) {
+        // A reset the device holds still keeps the worker, which uses the objects above: the
+        // process ends without destroying them under it.
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
+    return status;
 }

@@ -9,9 +9,12 @@
 #include "window/recordpanel.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QWindow>
 #include <QToolBar>
 
 namespace
@@ -19,6 +22,9 @@ namespace
 constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
+constexpr int kFlashMs = 150;
+constexpr int kFrameLookMs = 20;
+constexpr int kFrameLooks = 100; // two seconds
 } // namespace
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent)
@@ -36,6 +42,11 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
+    frameWatch_.setInterval(kFrameLookMs);
+    connect(&frameWatch_, &QTimer::timeout, this, &MainWindow::placeOnceFramed);
+    connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
+    flashEnd_.setSingleShot(true);
+    connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
     // Before the worker, so that the record holds the first block.
     if (!record.path.isEmpty())
         recorder_.start(record);
@@ -44,7 +55,8 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
 
 MainWindow::~MainWindow()
 {
-    stopDeviceLink();
+    // A worker still in a held reset is waited for here: its objects are this window's.
+    stopDeviceLink(QDeadlineTimer::Forever);
 }
 
 void MainWindow::buildToolBar()
@@ -104,16 +116,19 @@ void MainWindow::startDeviceLink()
     worker_->start();
 }
 
-void MainWindow::stopDeviceLink()
+bool MainWindow::stopDeviceLink(QDeadlineTimer deadline)
 {
     if (!worker_)
-        return;
-    // The worker must be gone before the handle it polls is closed.
+        return true;
     worker_->requestInterruption();
+    connection_.stopTransfers();
     bridge_.close();
-    worker_->wait();
+    if (!worker_->wait(deadline))
+        return false;
+    // The worker must be gone before the handle it polls is closed.
     worker_.reset();
     connection_.close();
+    return true;
 }
 
 void MainWindow::applyBatch(const LogBatch& batch)
@@ -141,6 +156,22 @@ void MainWindow::applyBatch(const LogBatch& batch)
     logView_->endBatch();
 }
 
+void MainWindow::flashStatus()
+{
+    // Stands in for the tone where no sound device plays it.
+    statusText_->setAutoFillBackground(true);
+    statusText_->setBackgroundRole(QPalette::Highlight);
+    statusText_->setForegroundRole(QPalette::HighlightedText);
+    flashEnd_.start(kFlashMs);
+}
+
+void MainWindow::endFlash()
+{
+    statusText_->setAutoFillBackground(false);
+    statusText_->setBackgroundRole(QPalette::Window);
+    statusText_->setForegroundRole(QPalette::WindowText);
+}
+
 void MainWindow::clearLog()
 {
     // What the worker wrote before the click belongs to the log that is cleared.
@@ -162,23 +193,56 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!placed_) {
         placed_ = true;
         placeOnScreen();
+        frameWatch_.start();
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    stopDeviceLink();
-    // What the worker wrote is in the record's queue now, and it goes to the disk here. (At
-    // destruction the recorder does this itself.)
+    // Gone from the screen at once, whatever the device does meanwhile.
+    hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stopDeviceLink(QDeadlineTimer(kStopWaitMs));
+    // What the worker wrote is in the record's queue now, and it goes to the disk here, also
+    // when the worker is still held in a call that does not return (it writes nothing then).
     recorder_.stop();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::placeOnceFramed()
+{
+    // The window manager decorates the window after the first show and may then size and move
+    // it by its own rules; for a short while the outer size and place are set again until they
+    // hold. A desktop without decorations gives no frame, and nothing more is done.
+    if (++frameLooks_ > kFrameLooks)
+        frameWatch_.stop();
+    if (frame().isNull() || !windowHandle()->isExposed())
+        return;
+    if (windowHandle()->frameGeometry() == placement())
+        frameWatch_.stop();
+    else
+        placeOnScreen();
+}
+
+QMargins MainWindow::frame() const
+{
+    // Asked of the window system: the widget's frame geometry is not updated when the window
+    // manager decorates the window.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
 void MainWindow::placeOnScreen()
 {
     // The outer size includes what the window manager draws around the window, if it has one.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kOuterSize - frame);
+    const QMargins margins = frame();
+    resize(kOuterSize - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
+    // The widget's own idea of its frame lags behind the window system's: place the frame itself.
+    windowHandle()->setFramePosition(placement().topLeft());
+}
+
+QRect MainWindow::placement() const
+{
     const QRect available = screen()->availableGeometry();
-    move(available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2));
+    return {available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2),
+            kOuterSize};
 }

@@ -6,7 +6,9 @@
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 class QCheckBox;
@@ -26,6 +28,14 @@ public:
                         QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // How long a close waits for the worker. A reset the device holds cannot be cut short; past
+    // this the window is gone and the worker is left to the process's end.
+    static constexpr int kStopWaitMs = 500;
+    // False while a worker that could not be stopped in time still uses the connection, this
+    // window's bridge and the UsbApi: then none of them may be destroyed, and the program ends
+    // without destroying them.
+    bool deviceLinkStopped() const { return !worker_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -34,11 +44,17 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void startDeviceLink();
-    void stopDeviceLink();
+    bool stopDeviceLink(QDeadlineTimer deadline);
+    void flashStatus();
+    void endFlash();
     void applyBatch(const LogBatch& batch);
     void clearLog();
     void sendTyped(const QByteArray& bytes);
     void placeOnScreen();
+    void placeOnceFramed();
+    QMargins frame() const;
+    // Where the window belongs, frame included: centred on the screen's available area.
+    QRect placement() const;
 
     UsbConnection& connection_;
     WindowBridge bridge_;
@@ -49,5 +65,8 @@ private:
     QCheckBox* hexSwitch_ = nullptr;
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;
+    QTimer flashEnd_;
+    QTimer frameWatch_;
+    int frameLooks_ = 0;
     bool placed_ = false;
 };

@@ -31,6 +31,8 @@ public:
     void clear() override;
     void setStatusText(const QString& text) override;
     bool isHexMode() const override { return hexMode_.load(); }
+    // Outside the batches: a flash is not part of the log's order.
+    void flashStatus() override { emit statusFlashRequested(); }
 
     // Window side.
     void setHexMode(bool on) { hexMode_.store(on); }
@@ -41,6 +43,7 @@ public:
 
 signals:
     void batchReady(const LogBatch& batch);
+    void statusFlashRequested();
 
 private:
     void push(LogOperation operation);

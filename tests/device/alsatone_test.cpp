@@ -123,7 +123,7 @@ TEST_F(AlsaToneTest, OneBeepIsTwentyMillisecondsOfAThousandHertz)
     testing::internal::CaptureStderr();
     {
         AlsaTone tone;
-        tone.beep();
+        EXPECT_TRUE(tone.beep());
     } // the plugin completes the WAV header when the device closes
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
@@ -150,7 +150,7 @@ TEST_F(AlsaToneTest, LaterBeepsPlayOnTheSameDevice)
     {
         AlsaTone tone;
         for (int beep = 0; beep < 3; ++beep)
-            tone.beep();
+            EXPECT_TRUE(tone.beep());
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
@@ -169,8 +169,9 @@ TEST_F(AlsaToneTest, WithoutADeviceEachBeepTakesItsTimeAndTheFailureIsReportedOn
     const auto start = std::chrono::steady_clock::now();
     {
         AlsaTone tone;
+        // Each says it was not heard, so the caller can show it instead.
         for (int beep = 0; beep < kBeeps; ++beep)
-            tone.beep();
+            EXPECT_FALSE(tone.beep());
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const std::string errors = testing::internal::GetCapturedStderr();

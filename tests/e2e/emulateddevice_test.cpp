@@ -354,6 +354,68 @@ TEST_F(EmulatedDeviceTest, replugShowsUpWithANewDeviceNumber)
     EXPECT_EQ(device_.record().events(Kind::BulkIn).back().deviceNumber, again);
 }
 
+// A bus has 127 addresses; a device replugged for long comes back with a small number again.
+TEST_F(EmulatedDeviceTest, deviceNumbersWrapAfter127LikeABus)
+{
+    std::vector<int> numbers{number_};
+    while (numbers.size() < 130) {
+        device_.unplug();
+        numbers.push_back(device_.plugIn());
+    }
+    EXPECT_EQ(numbers[0], 2);
+    EXPECT_EQ(numbers[125], 127);
+    EXPECT_EQ(numbers[126], 2);
+    EXPECT_EQ(numbers[129], 5);
+    ASSERT_TRUE(waitUntilListed({5}));
+    openAndClaim();
+    device_.deliver("wrapped");
+    std::string read;
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "wrapped");
+}
+
+// A claim holds against every other handle, in this process or another, until it is released.
+TEST_F(EmulatedDeviceTest, claimIsExclusiveAcrossProcessesUntilReleased)
+{
+    openAndClaim();
+    const auto probe = [] {
+        FILE* pipe = popen(QUELLON_USB_PROBE, "r");
+        char line[256] = {};
+        if (!pipe || !std::fgets(line, sizeof line, pipe))
+            line[0] = '\0';
+        if (pipe)
+            pclose(pipe);
+        return std::string(line);
+    };
+    // The kernel also refuses to set a configuration while an interface of it is claimed.
+    EXPECT_EQ(probe(), "claim: LIBUSB_ERROR_BUSY\n");
+    EXPECT_EQ(device_.record().events(Kind::Control).size(), 0u);
+
+    ASSERT_EQ(libusb_release_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    device_.deliver("free");
+    EXPECT_EQ(probe(), "66726565\n");
+}
+
+// A transfer the device never ends: what the terminal must not wait for when it closes.
+TEST_F(EmulatedDeviceTest, transfersThatNeverEndOutlastTheirTimeOutAndAnUnplugUntilLifted)
+{
+    openAndClaim();
+    device_.setTransfersNeverEnd(true);
+    std::promise<int> result;
+    std::future<int> done = result.get_future();
+    std::thread poller([&] { result.set_value(pollControl()); });
+    // Recorded when it is submitted: from then on it is in flight.
+    ASSERT_TRUE(waitUntil([&] { return device_.record().events(Kind::Control).size() == 1; }));
+    device_.unplug();
+    // Its 200 ms time-out is long past; neither the cancel nor the unplug ended it.
+    EXPECT_EQ(done.wait_for(1s), std::future_status::timeout) << "the transfer ended";
+
+    device_.setTransfersNeverEnd(false);
+    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
+    poller.join();
+    EXPECT_EQ(done.get(), LIBUSB_ERROR_NO_DEVICE);
+}
+
 // The demo runs the emulator and the terminal as two processes: the ioctls of the second one
 // reach this process's handler through the testbed's socket.
 TEST_F(EmulatedDeviceTest, answersAClientInAnotherProcess)

@@ -119,7 +119,9 @@ int FakeUsbApi::answer(Op op, UsbDevHandle* handle, std::vector<int> args, int f
     const std::uintptr_t id = idOf(handle);
     int result = fallback;
     auto& queue = queued_[op];
-    if (!queue.empty()) {
+    if (transfersStopped_ && (op == Op::ControlMsg || op == Op::BulkWrite)) {
+        result = -EINTR;
+    } else if (!queue.empty()) {
         result = queue.front().result;
         queue.pop_front();
     } else if (handle && op != Op::Close && !isLiveLocked(id)) {
@@ -131,9 +133,9 @@ int FakeUsbApi::answer(Op op, UsbDevHandle* handle, std::vector<int> args, int f
     return result;
 }
 
-void FakeUsbApi::init()
+int FakeUsbApi::init()
 {
-    answer(Op::Init, nullptr, {}, 0);
+    return answer(Op::Init, nullptr, {}, 0);
 }
 
 int FakeUsbApi::findBusses()
@@ -217,7 +219,9 @@ int FakeUsbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int si
     const std::uintptr_t id = idOf(handle);
     Scripted scripted{-ETIMEDOUT, {}};
     auto& queue = queued_[Op::BulkRead];
-    if (!queue.empty()) {
+    if (transfersStopped_) {
+        scripted.result = -EINTR;
+    } else if (!queue.empty()) {
         scripted = queue.front();
         queue.pop_front();
     } else if (!isLiveLocked(id)) {
@@ -253,4 +257,13 @@ int FakeUsbApi::clearHalt(UsbDevHandle* handle, unsigned endpoint)
 int FakeUsbApi::reset(UsbDevHandle* handle)
 {
     return answer(Op::Reset, handle, {}, 0);
+}
+
+void FakeUsbApi::stopTransfers()
+{
+    {
+        std::lock_guard lock(mutex_);
+        transfersStopped_ = true;
+    }
+    answer(Op::StopTransfers, nullptr, {}, 0);
 }

@@ -18,7 +18,7 @@ class FakeUsbApi : public UsbApi {
 public:
     enum class Op {
         Init, FindBusses, FindDevices, GetBusses, Open, Close, SetConfiguration, ClaimInterface,
-        ReleaseInterface, ControlMsg, BulkRead, BulkWrite, ClearHalt, Reset,
+        ReleaseInterface, ControlMsg, BulkRead, BulkWrite, ClearHalt, Reset, StopTransfers,
     };
 
     struct Call {
@@ -57,7 +57,7 @@ public:
     bool waitFor(const std::function<bool(const std::vector<Call>&)>& pred,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
-    void init() override;
+    int init() override;
     int findBusses() override;
     int findDevices() override;
     std::vector<UsbBus> getBusses() override;
@@ -74,6 +74,8 @@ public:
                   int timeoutMs) override;
     int clearHalt(UsbDevHandle* handle, unsigned endpoint) override;
     int reset(UsbDevHandle* handle) override;
+    // From then on every control and bulk transfer fails with -EINTR.
+    void stopTransfers() override;
 
 private:
     struct Scripted {
@@ -81,8 +83,9 @@ private:
         std::string bytes;
     };
 
-    // Records the call and returns its result: a queued one, else -ENODEV for a handle of an
-    // unplugged device (except for Close), else fallback.
+    // Records the call and returns its result: -EINTR for a transfer once transfers are stopped,
+    // else a queued one, else -ENODEV for a handle of an unplugged device (except for Close),
+    // else fallback.
     int answer(Op op, UsbDevHandle* handle, std::vector<int> args, int fallback,
                std::string data = {});
     bool isLiveLocked(std::uintptr_t handle) const;
@@ -97,5 +100,6 @@ private:
     std::string streaming_;
     std::chrono::milliseconds readTimeoutDelay_{0};
     std::function<void()> readHook_;
+    bool transfersStopped_ = false;
     std::vector<Call> calls_;
 };

@@ -39,6 +39,8 @@ public:
         statuses_.append(text);
     }
     bool isHexMode() const override { return hexMode_.load(); }
+    void flashStatus() override { ++flashes_; }
+    int flashes() const { return flashes_.load(); }
 
     void setHexMode(bool on) { hexMode_.store(on); }
     // Deep copies: a shared copy would touch the worker's strings' reference counts outside the
@@ -64,4 +66,5 @@ private:
     LogModel log_;
     QStringList statuses_;
     std::atomic<bool> hexMode_{false};
+    std::atomic<int> flashes_{0};
 };

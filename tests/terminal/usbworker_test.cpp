@@ -133,20 +133,6 @@ TEST_F(UsbWorkerTest, UnplugReportsLossAndReplugReconnectsWithoutAnotherReset)
     EXPECT_EQ(window.logText(), QString());
 }
 
-TEST_F(UsbWorkerTest, DeviceThatMayNotBeOpenedIsReportedOnceAndRetried)
-{
-    for (int i = 0; i < 5; ++i)
-        usb.pushResult(Op::Open, -EACCES);
-    usb.plug(kDevice);
-    start();
-    // Access granted (the fake opens from the sixth try on): the usual start follows.
-    ASSERT_TRUE(waitForStatusCount(4));
-    EXPECT_EQ(window.statuses(),
-              QStringList({statustexts::accessDenied(), statustexts::connected(),
-                           statustexts::initialising(), statustexts::connected()}));
-    EXPECT_GE(usb.count(Op::Open), 7);
-}
-
 TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged)
 {
     for (int i = 0; i < 1000; ++i)
@@ -158,6 +144,99 @@ TEST_F(UsbWorkerTest, AccessDeniedGivesWayToNotConnectedWhenTheDeviceIsUnplugged
     ASSERT_TRUE(waitForStatusCount(2));
     EXPECT_EQ(window.statuses(),
               QStringList({statustexts::accessDenied(), statustexts::notConnected()}));
+}
+
+// A device this terminal may not use yet: the open is refused (no access), or the claim is
+// (another program holds the interface).
+struct RefusalCase {
+    Op refusedCall;
+    int result;
+    QString status;
+    int closes; // refused handles closed at once, and the reset's
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out)
+{
+    *out << (refusal.refusedCall == Op::Open ? "open " : "claim ") << refusal.result;
+}
+
+class UsbWorkerRefusalTest : public UsbWorkerTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(UsbWorkerRefusalTest, IsSaidOnceRetriedAndNeitherConnectedNorResetUntilItIsAllowed)
+{
+    for (int i = 0; i < 5; ++i)
+        usb.pushResult(GetParam().refusedCall, GetParam().result);
+    usb.plug(kDevice);
+    start();
+    // Allowed from the sixth try on: the usual start follows.
+    ASSERT_TRUE(waitForStatusCount(4));
+    EXPECT_EQ(window.statuses(),
+              QStringList({GetParam().status, statustexts::connected(),
+                           statustexts::initialising(), statustexts::connected()}));
+    const auto calls = usb.calls();
+    const auto firstReset = std::find_if(calls.begin(), calls.end(),
+                                         [](const Call& call) { return call.op == Op::Reset; });
+    ASSERT_NE(firstReset, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), firstReset,
+                            [](const Call& call) {
+                                return call.op == Op::ClaimInterface && call.result == 0;
+                            }),
+              1)
+        << "reset before the claim succeeded";
+    EXPECT_EQ(std::find_if(calls.begin(), firstReset, isPollRequest), firstReset);
+    EXPECT_GE(usb.count(Op::Open), 7);
+    EXPECT_EQ(usb.count(Op::Close), GetParam().closes);
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(usb.openHandles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, UsbWorkerRefusalTest,
+    ::testing::Values(RefusalCase{Op::Open, -EACCES, statustexts::accessDenied(), 1},
+                      RefusalCase{Op::ClaimInterface, -EBUSY, statustexts::busy(), 6}));
+
+TEST_F(UsbWorkerTest, FailedUsbStartIsShownWithItsReasonAndTriedAgain)
+{
+    usb.pushResult(Op::Init, -EIO);
+    usb.pushResult(Op::Init, -EIO);
+    ASSERT_EQ(connection.init(), -EIO);
+    start();
+    // The second try fails too; the third succeeds and finds no device.
+    ASSERT_TRUE(waitForStatusCount(2));
+    EXPECT_EQ(window.statuses(), QStringList({QStringLiteral("USB недоступен: ошибка ввода-вывода (-5)"),
+                                              statustexts::notConnected()}));
+    EXPECT_EQ(usb.count(Op::Init), 4);
+}
+
+TEST_F(UsbWorkerTest, FailedPollRequestFlashesTheStatusOnlyWhenTheToneIsSilent)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(waitUntil([&] { return tone.beeps() == 1; }));
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(window.flashes(), 0);
+
+    tone.setSilent(true);
+    usb.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(waitUntil([&] { return window.flashes() == 1; }));
+    EXPECT_EQ(tone.beeps(), 2);
+}
+
+TEST_F(UsbWorkerTest, StoppedTransfersEndTheWorkerWithoutABeepOrALogLine)
+{
+    usb.plug(kDevice);
+    start();
+    ASSERT_TRUE(waitForPolls(1));
+    worker->requestInterruption();
+    connection.stopTransfers();
+    ASSERT_TRUE(stop());
+    EXPECT_EQ(tone.beeps(), 0);
+    EXPECT_EQ(window.logText(), QString());
+    EXPECT_EQ(usb.count(Op::ClearHalt), 0);
 }
 
 struct LossCase {

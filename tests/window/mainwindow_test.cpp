@@ -250,4 +250,19 @@ TEST_F(MainWindowTest, ClosingWhileTheWindowFallsBehindAStreamEndsTheWorker)
     expectCloseEndsWorkerFirst(*window_, api_, *logView(), 50'000);
 }
 
+TEST_F(MainWindowTest, FailedPollRequestWithoutSoundFlashesTheStatusPanelBriefly)
+{
+    connectDevice();
+    tone_.setSilent(true);
+    auto* status = child<QLabel>("statusText");
+    const QColor normal = status->palette().color(status->backgroundRole());
+    api_.pushResult(Op::ControlMsg, -ETIMEDOUT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->autoFillBackground(); }, 5000));
+    EXPECT_NE(status->palette().color(status->backgroundRole()), normal);
+    // Over by itself, and the text stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status->autoFillBackground(); }, 5000));
+    EXPECT_EQ(status->palette().color(status->backgroundRole()), normal);
+    EXPECT_EQ(statusText(), statustexts::connected());
+}
+
 } // namespace

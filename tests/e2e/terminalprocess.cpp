@@ -1,0 +1,42 @@
+#include "tests/e2e/terminalprocess.h"
+
+#include <QFile>
+#include <QTest>
+
+TerminalProcess::TerminalProcess()
+{
+    QFile asoundrc(home_.filePath(QStringLiteral(".asoundrc")));
+    asoundrc.open(QIODevice::WriteOnly);
+    asoundrc.write("pcm.!default { type null }\n");
+    asoundrc.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home_.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral(QUELLON_TERMINAL), {});
+    process_.waitForStarted();
+}
+
+TerminalProcess::~TerminalProcess()
+{
+    if (!running())
+        return;
+    process_.kill();
+    process_.waitForFinished();
+}
+
+std::chrono::milliseconds TerminalProcess::terminate(int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    process_.terminate();
+    if (!QTest::qWaitFor([this] { return !running(); }, timeoutMs))
+        return std::chrono::milliseconds(-1);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+}
+
+bool TerminalProcess::endedCleanly() const
+{
+    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
