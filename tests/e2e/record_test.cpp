@@ -198,6 +198,8 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > 20 * 64; }, kWaitMs));
     window_->close();
     device_.setStreaming({});
+    // A worker that did not end in time goes on without the record.
+    ASSERT_TRUE(window_->deviceLinkStopped()) << "the worker was still running after the close";
 
     const QByteArray read = readBytes();
     ASSERT_GT(read.size(), 20 * 64);
