@@ -1,6 +1,8 @@
 // What one 64-byte block costs the window: appended to the log view as the terminal does it,
-// against the whole-text rewrite that appending by rereading the log would be, with 1 k and
-// with 1 M lines already shown; and what the view holds in memory once it is full.
+// against the first log (a QPlainTextEdit) and against the whole-text rewrite that appending by
+// rereading the log would be, with 1 k and with 1 M lines already shown; what a full log holds in
+// memory and its longest frames at full USB speed.
+#include "bench/plaintextlog.h"
 #include "bench/ratioreporter.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -58,7 +61,22 @@ QString preloadText(int lines)
     return line.repeated(lines);
 }
 
-void preload(LogView& view, int lines)
+template <typename Log> std::unique_ptr<Log> makeLog(int capLines)
+{
+    return std::make_unique<Log>(nullptr, capLines);
+}
+
+std::size_t lineCount(const PlainTextLog& log)
+{
+    return std::size_t(log.blockCount());
+}
+
+std::size_t lineCount(const LogView& log)
+{
+    return log.store().lineCount();
+}
+
+template <typename Log> void preload(Log& view, int lines)
 {
     const QByteArray chunk = lineBlock().repeated(kPreloadChunk);
     for (int done = 0; done < lines; done += kPreloadChunk) {
@@ -69,9 +87,10 @@ void preload(LogView& view, int lines)
     }
 }
 
-void applyBlock(benchmark::State& state, Form form, int lines)
+template <typename Log> void applyBlock(benchmark::State& state, Form form, int lines)
 {
-    LogView view(nullptr, std::max(lines, LogView::kDefaultScrollbackLines));
+    const std::unique_ptr<Log> log = makeLog<Log>(std::max(lines, 100'000));
+    Log& view = *log;
     view.resize(kViewSize);
     view.show();
     preload(view, lines);
@@ -121,13 +140,15 @@ double statusMegabytes(const char* field)
 // Fills a view with the terminal's scrollback to well past its cap, in batches of one frame at
 // full USB speed (about 300 blocks), and reports the process's memory and the longest frame,
 // which is where the oldest lines go. Run it alone for a clean peak.
-void fillToCap(benchmark::State& state, Form form, QByteArray block, int blocksPerLine)
+template <typename Log>
+void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLines, int blocks)
 {
     constexpr int kBlocksPerFrame = 300;
-    const int linesPerBlock = form == Form::Hex ? 4 : 1;
-    const int blocks = LogView::kDefaultScrollbackLines * 13 / 10 * blocksPerLine / linesPerBlock;
+    constexpr auto kFrame = std::chrono::milliseconds(16);
     for (auto _ : state) {
-        LogView view;
+        const std::unique_ptr<Log> log = makeLog<Log>(capLines);
+        Log& view = *log;
+        int slowFrames = 0;
         view.resize(kViewSize);
         view.show();
         LogFormatter formatter(view, steppingClock(), fixedTime());
@@ -138,9 +159,13 @@ void fillToCap(benchmark::State& state, Form form, QByteArray block, int blocksP
             for (int i = 0; i < kBlocksPerFrame; ++i)
                 show(formatter, form, block);
             view.endBatch();
-            longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
+            view.viewport()->repaint();
+            const auto frame = std::chrono::steady_clock::now() - start;
+            longestFrame = std::max(longestFrame, frame);
+            slowFrames += frame > kFrame ? 1 : 0;
         }
-        state.counters["lines"] = view.blockCount();
+        state.counters["lines"] = double(lineCount(view));
+        state.counters["frames_over_16ms"] = slowFrames;
         state.counters["longest_frame_ms"] =
             std::chrono::duration<double, std::milli>(longestFrame).count();
         state.counters["rss_MB"] = statusMegabytes("VmRSS:");
@@ -149,34 +174,96 @@ void fillToCap(benchmark::State& state, Form form, QByteArray block, int blocksP
     state.SetItemsProcessed(int64_t(state.iterations()) * blocks);
 }
 
-void registerAll()
+enum class Whole { Find, Copy };
+
+// Finding a text in every line of a full log, counting every match; copying all of it.
+void wholeLog(LogView& view, Whole what)
+{
+    if (what == Whole::Copy) {
+        view.selectAll();
+        view.copy();
+        return;
+    }
+    LogSearch& search = view.search();
+    search.setQuery(QStringLiteral("abc"), false);
+    while (!search.scan(view.store(), std::chrono::milliseconds(4))) {
+    }
+    benchmark::DoNotOptimize(search.count());
+}
+
+void wholeLog(PlainTextLog& view, Whole what)
+{
+    if (what == Whole::Copy) {
+        view.selectAll();
+        view.copy();
+        return;
+    }
+    int count = 0;
+    for (QTextCursor at = view.document()->find(QStringLiteral("abc")); !at.isNull();
+         at = view.document()->find(QStringLiteral("abc"), at))
+        ++count;
+    benchmark::DoNotOptimize(count);
+}
+
+template <typename Log> void onFullLog(benchmark::State& state, Whole what, int capLines)
+{
+    const std::unique_ptr<Log> log = makeLog<Log>(capLines);
+    log->resize(kViewSize);
+    log->show();
+    preload(*log, capLines + 10);
+    for (auto _ : state)
+        wholeLog(*log, what);
+    state.counters["lines"] = double(lineCount(*log));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lineCount(*log)));
+}
+
+template <typename Log>
+void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
 {
     using benchmark::RegisterBenchmark;
     constexpr int kSmall = 1'000;
     constexpr int kLarge = 1'000'000;
     for (const Form form : {Form::Text, Form::Hex}) {
-        const std::string name = form == Form::Hex ? "hex" : "text";
-        RegisterBenchmark(("apply/" + name + "/1k").c_str(), applyBlock, form, kSmall)
+        const std::string name = (form == Form::Hex ? "hex" : "text");
+        RegisterBenchmark((prefix + "apply/" + name + "/1k").c_str(), applyBlock<Log>, form, kSmall)
             ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("apply/" + name + "/1M").c_str(), applyBlock, form, kLarge)
+        RegisterBenchmark((prefix + "apply/" + name + "/1M").c_str(), applyBlock<Log>, form, kLarge)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(20'000);
-        RegisterBenchmark(("rewrite/" + name + "/1k").c_str(), rewriteWholeText, form, kSmall)
+        // 30 % past the cap in lines: a hex block makes four.
+        RegisterBenchmark((prefix + "fill_to_cap/" + name).c_str(), fillToCap<Log>, form,
+                          lineBlock(), capLines, capLines * 13 / 10 / (form == Form::Hex ? 4 : 1))
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    }
+    for (const auto& [name, what] :
+         {std::pair("find", Whole::Find), std::pair("copy", Whole::Copy)})
+        RegisterBenchmark((prefix + "full/" + name).c_str(), onFullLog<Log>, what, capLines)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    RegisterBenchmark((prefix + "fill_to_cap/unbroken").c_str(), fillToCap<Log>, Form::Text,
+                      QByteArray(64, 'x'), capLines, unbrokenBlocks)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+}
+
+void registerAll()
+{
+    using benchmark::RegisterBenchmark;
+    // A line that never breaks fills the store's 64 MB, or the first log's cap in 256-character
+    // pieces, and 30 % more.
+    registerFor<LogView>("", int(LineStore::kDefaultMaxLines),
+                         int(LineStore::kDefaultMaxBytes / 64 * 13 / 10));
+    registerFor<PlainTextLog>("plaintext/", PlainTextLog::kDefaultScrollbackLines,
+                              PlainTextLog::kDefaultScrollbackLines * 4 * 13 / 10);
+    for (const Form form : {Form::Text, Form::Hex}) {
+        const std::string name = form == Form::Hex ? "hex" : "text";
+        RegisterBenchmark(("rewrite/" + name + "/1k").c_str(), rewriteWholeText, form, 1'000)
             ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("rewrite/" + name + "/1M").c_str(), rewriteWholeText, form, kLarge)
+        RegisterBenchmark(("rewrite/" + name + "/1M").c_str(), rewriteWholeText, form, 1'000'000)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
-    RegisterBenchmark("fill_to_cap/text", fillToCap, Form::Text, lineBlock(), 1)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1);
-    RegisterBenchmark("fill_to_cap/hex", fillToCap, Form::Hex, lineBlock(), 1)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1);
-    RegisterBenchmark("fill_to_cap/unbroken", fillToCap, Form::Text, QByteArray(64, 'x'),
-                      LogView::kDefaultMaxLineLength / 64)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1);
 }
 
 } // namespace
@@ -195,6 +282,12 @@ int main(int argc, char* argv[])
         {"hex, 1M lines: rewrite / append", "rewrite/hex/1M", "apply/hex/1M"},
         {"append: 1M lines / 1k lines, text", "apply/text/1M", "apply/text/1k"},
         {"append: 1M lines / 1k lines, hex", "apply/hex/1M", "apply/hex/1k"},
+        {"plaintext append: 1M lines / 1k lines, text", "plaintext/apply/text/1M",
+         "plaintext/apply/text/1k"},
+        {"plaintext append: 1M lines / 1k lines, hex", "plaintext/apply/hex/1M",
+         "plaintext/apply/hex/1k"},
+        {"append 1M lines, text: plaintext / store", "plaintext/apply/text/1M", "apply/text/1M"},
+        {"append 1M lines, hex: plaintext / store", "plaintext/apply/hex/1M", "apply/hex/1M"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

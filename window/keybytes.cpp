@@ -1,24 +1,6 @@
 #include "window/keybytes.h"
 
 #include <QKeyEvent>
-#include <QStringEncoder>
-
-QByteArray windows1251Bytes(QStringView text)
-{
-    QByteArray bytes;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        // One code point at a time, so that a character with no byte drops only itself; a fresh
-        // encoder each time, as one that has met such a character cannot be reset to go on.
-        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        QStringEncoder encoder("windows-1251");
-        const QByteArray encoded = encoder.encode(text.sliced(at, length));
-        if (!encoder.hasError())
-            bytes += encoded;
-        at += length;
-    }
-    return bytes;
-}
 
 QByteArray bytesForKey(const QKeyEvent& event)
 {

@@ -1,52 +1,124 @@
 #pragma once
 
+#include "terminal/linestore.h"
+#include "terminal/logrows.h"
+#include "terminal/logsearch.h"
+#include "terminal/logselection.h"
 #include "terminal/logsink.h"
+#include "window/clickcounter.h"
+#include "window/loglook.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
+#include <QAbstractScrollArea>
+#include <optional>
 
-// The terminal's log: a read-only view that the log operations append to, and that forwards
-// what the user types in it. Appends never reread the view's text. It keeps at least
-// scrollbackLines lines: when a tenth more have come, the oldest tenth goes. A line that never
-// breaks is shown in pieces of maxLineLength.
-class LogView : public QPlainTextEdit, public LogSink
+class QAction;
+class NewLinesButton;
+
+// The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
+// wrapping lines at its width as it draws them. At the bottom it follows what arrives; scrolled
+// away, the lines on screen stay put and a button counts the lines that came since. What the user
+// types in it goes to the device and shows nothing.
+class LogView : public QAbstractScrollArea, public LogSink
 {
     Q_OBJECT
 public:
-    static constexpr int kDefaultScrollbackLines = 100'000;
-    static constexpr int kDefaultMaxLineLength = 256;
-
-    explicit LogView(QWidget* parent = nullptr, int scrollbackLines = kDefaultScrollbackLines,
-                     int maxLineLength = kDefaultMaxLineLength);
+    explicit LogView(QWidget* parent = nullptr, std::size_t maxLines = LineStore::kDefaultMaxLines,
+                     std::size_t maxBytes = LineStore::kDefaultMaxBytes);
 
     void addLine(const QString& line) override;
     void appendText(const QByteArray& bytes) override;
     void scrollToEnd() override;
     void clear() override;
-
-    // Between these the operations land in one edit block and scroll at most once, at the end.
+    // Between these the operations are only stored; the view catches up once, at the end.
     void beginBatch();
     void endBatch();
+
+    const LineStore& store() const { return store_; }
+    // The whole log as it reads, lines joined by LF.
+    QString text() const { return store_.text(store_.start(), store_.end()); }
+    const LogSelection& selection() const { return selection_; }
+    void setSelection(LogPosition from, LogPosition to);
+    bool isFollowing() const { return following_; }
+    std::uint64_t newLineCount() const;
+    RowAnchor top() const { return top_; }
+    const LogLook& look() const { return look_; }
+
+    LogSearch& search() { return search_; }
+    // Marks the match at as the current one and scrolls it into view; the view stays there.
+    void showMatch(std::optional<LogPosition> at);
+    std::optional<LogPosition> currentMatch() const { return currentMatch_; }
+    // Where a search goes from when no match is current: the top of the view.
+    LogPosition searchStart() const { return {top_.line, top_.row * rows().columns()}; }
+    void searchChanged();
+
+    // Lines with a row on screen, first and last; and where things are on the viewport.
+    std::pair<std::uint64_t, std::uint64_t> visibleLines() const;
+    QRect cellRect(LogPosition at) const;
+    LogPosition positionAt(QPoint point, bool nearestGap = true) const;
+    void scrollToLine(std::uint64_t line);
+
+    QAction* copyAction() const { return copyAction_; }
+    QAction* selectAllAction() const { return selectAllAction_; }
+    QAction* findAction() const { return findAction_; }
+    QAction* saveAction() const { return saveAction_; }
+
+public slots:
+    void copy();
+    void selectAll();
+    void followEnd();
 
 signals:
     // The bytes of one typed character, in Windows-1251; the view itself shows nothing of them.
     void bytesTyped(const QByteArray& bytes);
+    void logChanged();
+    void selectionChanged();
+    void scrolled();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // text uses CR LF as its line breaks, as the log does.
-    void insertLogText(QStringView text);
-    void dropOldestLines();
+    QAction* addLogAction(const QString& text, const QKeySequence& shortcut);
+    LogRows rows() const { return LogRows(store_, columns_); }
+    qsizetype viewRows() const;
+    qsizetype columnsForWidth() const;
+    void afterChange();
+    void setTop(RowAnchor top);
+    void setTopRow(RowAnchor top);
+    // Leaves follow mode where the view is, without moving it.
+    void holdView();
+    void scrollByRows(qsizetype delta);
+    void scrollBarMoved(int value);
+    void updateScrollBar();
+    void updateNewLinesButton();
+    void tellAssistiveTechnology();
+    bool handleNavigationKey(const QKeyEvent& event);
+    void selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit);
 
-    const int scrollbackLines_;
-    const int dropLines_;
-    const int maxLineLength_;
-    QTextCursor end_;
+    LineStore store_;
+    LogLook look_;
+    LogSelection selection_;
+    LogSearch search_;
+    std::optional<LogPosition> currentMatch_;
+    qsizetype columns_ = 80;
+    RowAnchor top_;
+    qsizetype topColumn_ = 0; // the first character on the top row, kept across widths
+    bool following_ = true;
+    std::uint64_t endIdWhenLeft_ = 0;
+    std::uint64_t seenFirstId_ = 0;
     bool batching_ = false;
-    bool scrollPending_ = false;
-    // What the log's text would end with, kept so that the view's text is never read back.
-    bool atLineStart_ = true;
-    int viewLineLength_ = 0;
+    bool updatingScrollBar_ = false;
+    ClickCounter clicks_;
+    NewLinesButton* newLinesButton_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
 };

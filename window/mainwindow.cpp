@@ -4,6 +4,7 @@
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
+#include "window/logpanel.h"
 #include "window/logview.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
@@ -31,12 +32,12 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
-    logView_ = new LogView(this);
-    logView_->setObjectName(QStringLiteral("logView"));
-    setCentralWidget(logView_);
+    auto* logPanel = new LogPanel(this);
+    logView_ = logPanel->view();
+    setCentralWidget(logPanel);
     buildToolBar();
     buildStatusBar();
-    setTabOrder(hexSwitch_, logView_);
+    setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
 

@@ -19,8 +19,11 @@ class WindowBridge : public QObject, public LogSink, public WindowServices
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
-    // Characters waiting for the window before the worker waits; about 20 ms of layout work.
-    static constexpr qsizetype kMaxPending = 64 * 1024;
+    // Characters waiting for the window before the worker waits. A frame of hex at full USB
+    // speed is about 80 K (a 64-byte block costs 272); this holds three such frames, so the
+    // worker waits only when the window is really behind. More would let a device faster than
+    // USB hand the window batches that take longer than a frame.
+    static constexpr qsizetype kMaxPending = 256 * 1024;
 
     explicit WindowBridge(QObject* parent = nullptr);
 

@@ -67,7 +67,7 @@ protected:
     }
 
     LogView* logView() const { return window_->findChild<LogView*>(QStringLiteral("logView")); }
-    QString logText() const { return logView()->toPlainText(); }
+    QString logText() const { return logView()->text(); }
     QStringList logLines() const { return logText().split(u'\n'); }
     QString statusText() const
     {

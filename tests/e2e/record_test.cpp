@@ -70,7 +70,7 @@ protected:
     }
     QString logText() const
     {
-        return window_->findChild<LogView*>(QStringLiteral("logView"))->toPlainText();
+        return window_->findChild<LogView*>(QStringLiteral("logView"))->text();
     }
     RecordPanel* panel() const
     {

@@ -1,207 +1,253 @@
-#include "terminal/logmodel.h"
 #include "window/logview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
-#include <ostream>
-#include <string>
-#include <vector>
-
-using namespace std::string_literals;
 
 namespace
 {
 
-struct Step {
-    enum Kind { Line, Text, Clear } kind;
-    std::string data;
-};
-
-struct ModelCase {
-    const char* name;
-    std::vector<Step> steps;
-};
-
-void PrintTo(const ModelCase& value, std::ostream* out)
+QString numbered(int i)
 {
-    *out << value.name;
+    return QStringLiteral("line %1").arg(i);
 }
 
-void play(const std::vector<Step>& steps, LogSink& log)
-{
-    for (const Step& step : steps) {
-        if (step.kind == Step::Line)
-            log.addLine(QString::fromStdString(step.data));
-        else if (step.kind == Step::Text)
-            log.appendText(QByteArray::fromStdString(step.data));
-        else
-            log.clear();
-    }
-}
-
-// The view appends where the log model rewrites; both must end with the same text.
-class LogViewMatchesModelTest : public ::testing::TestWithParam<std::tuple<ModelCase, bool>>
-{
-};
-
-TEST_P(LogViewMatchesModelTest, EndsWithTheModelsText)
-{
-    const auto& [modelCase, batched] = GetParam();
-    LogModel model;
-    play(modelCase.steps, model);
-    LogView view;
-    if (batched)
-        view.beginBatch();
-    play(modelCase.steps, view);
-    if (batched)
-        view.endBatch();
-    EXPECT_EQ(view.toPlainText(),
-              model.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Operations, LogViewMatchesModelTest,
-    ::testing::Combine(
-        ::testing::Values(
-            ModelCase{"linesOnEmptyLog", {{Step::Line, "a"}, {Step::Line, "b"}}},
-            ModelCase{"lineAfterTextWithoutBreak",
-                      {{Step::Text, "abc"}, {Step::Line, "sep"}, {Step::Text, "def"}}},
-            ModelCase{"lineAfterTextWithBreak", {{Step::Text, "abc\r\n"}, {Step::Line, "sep"}}},
-            ModelCase{"crEndsOneBlockLfStartsNext", {{Step::Text, "a\r"}, {Step::Text, "\nb"}}},
-            ModelCase{"loneBreaksAndNul", {{Step::Text, "x\ny\rz\0w"s}, {Step::Line, "l"}}},
-            ModelCase{"emptyLines", {{Step::Line, ""}, {Step::Text, "t"}, {Step::Line, ""}}},
-            ModelCase{"onlyNuls", {{Step::Text, "\0\0"s}, {Step::Line, "x"}}},
-            ModelCase{"windows1251", {{Step::Text, "\xC6\x88\xB9\x98"}}},
-            ModelCase{
-                "clearInTheMiddle",
-                {{Step::Text, "abc"}, {Step::Clear, ""}, {Step::Line, "x"}, {Step::Text, "y"}}}),
-        ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_batched" : "_single");
-    });
-
-struct LongLineCase {
-    const char* name;
-    std::vector<Step> steps;
-    QString viewText;
-};
-
-void PrintTo(const LongLineCase& value, std::ostream* out)
-{
-    *out << value.name;
-}
-
-class LogViewLongLineTest : public ::testing::TestWithParam<LongLineCase>
-{
-};
-
-// A line that never breaks is cut into view lines of at most 10 here; the cuts never add an
-// empty line or move where the log's own next line starts.
-TEST_P(LogViewLongLineTest, ShowsBoundedViewLines)
-{
-    LogView view(nullptr, 1000, 10);
-    play(GetParam().steps, view);
-    EXPECT_EQ(view.toPlainText(), GetParam().viewText);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LogViewLongLineTest,
-    ::testing::Values(
-        LongLineCase{"cutAcrossBlocks",
-                     {{Step::Text, "0123456"}, {Step::Text, "0123456"}, {Step::Text, "0123456"}},
-                     "0123456012\n3456012345\n6"},
-        LongLineCase{"fullLineThenLogLine",
-                     {{Step::Text, "0123456789"}, {Step::Line, "x"}},
-                     "0123456789\nx"},
-        LongLineCase{"fullLineThenBreak", {{Step::Text, "0123456789\r\nab"}}, "0123456789\nab"},
-        LongLineCase{"fullLineThenMoreText",
-                     {{Step::Text, "0123456789"}, {Step::Text, "ab"}},
-                     "0123456789\nab"},
-        LongLineCase{"longLogLine", {{Step::Line, "0123456789abc"}}, "0123456789\nabc\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-QStringList viewLines(const LogView& view)
-{
-    return view.toPlainText().split(u'\n');
-}
-
-TEST(LogViewTest, KeepsTheNewestLinesWithinItsCapAlsoAfterClear)
-{
-    LogView view(nullptr, 20);
-    // Set before the first line: set on a long log, trimming it would take seconds.
-    EXPECT_GT(view.maximumBlockCount(), 0);
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 50; ++i)
-            view.addLine(QStringLiteral("line %1").arg(i));
-        const QStringList lines = viewLines(view);
-        ASSERT_GE(lines.size(), 20);
-        EXPECT_LE(lines.size(), 23);
-        EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("line 49"));
-        EXPECT_EQ(lines.first(), QStringLiteral("line %1").arg(50 - lines.size() + 1));
-        view.clear();
-        EXPECT_TRUE(view.toPlainText().isEmpty());
-        // An undo history would keep every dropped line.
-        EXPECT_FALSE(view.document()->isUndoRedoEnabled());
-    }
-}
-
-TEST(LogViewTest, ScrollsToTheEndOncePerBatchAndAfterEachSingleLine)
-{
-    LogView view;
-    view.resize(300, 120);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QScrollBar* bar = view.verticalScrollBar();
-
-    view.beginBatch();
-    for (int i = 0; i < 100; ++i)
-        view.addLine(QStringLiteral("batched %1").arg(i));
-    view.endBatch();
-    ASSERT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
-
-    bar->setValue(0);
-    view.addLine(QStringLiteral("single"));
-    EXPECT_EQ(bar->value(), bar->maximum());
-}
-
-class LogViewKeysTest : public ::testing::Test
+class LogViewTest : public ::testing::Test
 {
 protected:
+    explicit LogViewTest(std::size_t maxLines = LineStore::kDefaultMaxLines)
+        : view_(nullptr, maxLines)
+    {
+    }
+
     void SetUp() override
     {
-        view_.addLine(QStringLiteral("selected"));
+        view_.resize(300, 120);
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
     }
+
+    void addLines(int from, int to)
+    {
+        view_.beginBatch();
+        for (int i = from; i < to; ++i)
+            view_.addLine(numbered(i));
+        view_.endBatch();
+    }
+
+    QString topLineText() const
+    {
+        return QString::fromLatin1(view_.store().line(view_.top().line).toByteArray());
+    }
+
+    QToolButton* newLinesButton() const
+    {
+        return view_.findChild<QToolButton*>(QStringLiteral("newLinesButton"));
+    }
+
+    QPoint cellCentre(LogPosition at) const { return view_.cellRect(at).center(); }
 
     LogView view_;
     QSignalSpy typed_{&view_, &LogView::bytesTyped};
 };
 
-TEST_F(LogViewKeysTest, SendsCharactersAndKeepsNavigationKeysToItself)
+class SmallLogViewTest : public LogViewTest
 {
+protected:
+    SmallLogViewTest() : LogViewTest(100) {}
+};
+
+TEST_F(SmallLogViewTest, FollowsAtTheBottomAndStaysPutAwayFromItWhileLinesDrop)
+{
+    addLines(0, 60);
+    EXPECT_TRUE(view_.isFollowing());
+    EXPECT_EQ(view_.visibleLines().second, view_.store().lastId());
+    QScrollBar* bar = view_.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(newLinesButton()->isVisible());
+
+    QTest::keyClick(&view_, Qt::Key_PageUp);
+    ASSERT_FALSE(view_.isFollowing());
+    const QString shown = topLineText();
+    const std::uint64_t topId = view_.top().line;
+    addLines(60, 90);
+    EXPECT_EQ(topLineText(), shown);
+    EXPECT_EQ(view_.newLineCount(), 30u);
+    EXPECT_EQ(bar->value(), int(topId - view_.store().firstId()));
+    ASSERT_TRUE(newLinesButton()->isVisible());
+    EXPECT_EQ(newLinesButton()->text(), QStringLiteral("▼ 30"));
+
+    // Past the cap the lines above go; then the top line itself, and the view keeps the oldest.
+    addLines(90, 1090);
+    EXPECT_EQ(view_.top().line, view_.store().firstId());
+    EXPECT_EQ(newLinesButton()->text(),
+              QStringLiteral("▼ ") + QLocale(QLocale::Russian).toString(1030));
+    EXPECT_EQ(bar->value(), 0);
+
+    QTest::keyClick(&view_, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(view_.isFollowing());
+    EXPECT_FALSE(newLinesButton()->isVisible());
+    EXPECT_EQ(view_.visibleLines().second, view_.store().lastId());
+    EXPECT_EQ(typed_.count(), 0);
+}
+
+TEST_F(LogViewTest, ScrollingBackToTheBottomOrClickingTheCountFollowsAgain)
+{
+    addLines(0, 200);
+    QScrollBar* bar = view_.verticalScrollBar();
+    bar->setValue(10);
+    EXPECT_FALSE(view_.isFollowing());
+    EXPECT_EQ(topLineText(), numbered(10));
+    addLines(200, 210);
+    EXPECT_EQ(topLineText(), numbered(10));
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(view_.isFollowing());
+
+    bar->setValue(0);
+    addLines(210, 215);
+    newLinesButton()->click();
+    EXPECT_TRUE(view_.isFollowing());
+    addLines(215, 220);
+    EXPECT_EQ(view_.visibleLines().second, view_.store().lastId());
+}
+
+TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
+{
+    // A line wider than the view wraps; the copy holds it whole, with no break from the wrap.
+    const QString longLine = QString(120, u'Ж') + QStringLiteral("end");
+    view_.addLine(QStringLiteral("before"));
+    view_.addLine(longLine);
+    view_.addLine(QStringLiteral("after"));
+    const std::uint64_t first = view_.store().firstId();
+    QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({first, 2}).topLeft());
+    QTest::mouseMove(view_.viewport(), view_.cellRect({first + 2, 3}).topLeft());
+    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {},
+                        view_.cellRect({first + 2, 3}).topLeft());
+    ASSERT_FALSE(view_.selection().isEmpty());
+    QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("fore\n") + longLine + QStringLiteral("\naft"));
+    EXPECT_EQ(typed_.count(), 0);
+}
+
+TEST_F(LogViewTest, DoubleClickTakesAWordAndATripleClickTheLine)
+{
+    view_.addLine(QStringLiteral("Ошибка: порт_7 занят"));
+    const std::uint64_t line = view_.store().firstId();
+    const QPoint inWord = cellCentre({line, 10});
+    QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {}, inWord);
+    EXPECT_EQ(view_.selection().text(view_.store()), QStringLiteral("порт_7"));
+    QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, inWord);
+    EXPECT_EQ(view_.selection().text(view_.store()), QStringLiteral("Ошибка: порт_7 занят"));
+    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, inWord);
+
+    // Shift+click moves the far end.
+    QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({line, 0}).topLeft());
+    QTest::mouseClick(view_.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      view_.cellRect({line, 6}).topLeft());
+    EXPECT_EQ(view_.selection().text(view_.store()), QStringLiteral("Ошибка"));
+}
+
+TEST_F(SmallLogViewTest, SelectionKeepsItsTextWhileLinesArriveAndLosesOnlyWhatIsDropped)
+{
+    addLines(0, 50);
+    const std::uint64_t first = view_.store().firstId();
+    view_.setSelection({first + 10, 2}, {first + 40, 4});
+    addLines(50, 105); // lines 0 to 5 go
+    EXPECT_EQ(view_.selection().text(view_.store()).split(u'\n').first(), QStringLiteral("ne 10"));
+    addLines(105, 130); // lines up to 30 go: the selection now starts at the oldest line
+    const QStringList kept = view_.selection().text(view_.store()).split(u'\n');
+    EXPECT_EQ(kept.first(), numbered(31)); // 99 lines and the open empty one are kept
+    EXPECT_EQ(kept.last(), QStringLiteral("line"));
+    addLines(130, 200);
+    EXPECT_TRUE(view_.selection().isEmpty());
+}
+
+TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
+{
+    const QList<QAction*> entries = view_.actions();
+    QStringList texts;
+    for (QAction* action : entries)
+        texts << action->text() + u' ' + action->shortcut().toString();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
+                                  QStringLiteral("Выделить всё Ctrl+Shift+A"),
+                                  QStringLiteral("Найти… Ctrl+F"),
+                                  QStringLiteral("Сохранить лог… Ctrl+S")}));
+    view_.addLine(QStringLiteral("one"));
+    view_.appendText("two");
+    QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
+    QSignalSpy find(view_.findAction(), &QAction::triggered);
+    QSignalSpy save(view_.saveAction(), &QAction::triggered);
+    QTest::keyClick(&view_, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(&view_, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(find.count(), 1);
+    EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(typed_.count(), 0);
+}
+
+TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
+{
+    view_.addLine(QStringLiteral("shown"));
     QTest::keyClick(&view_, Qt::Key_A);
     QTest::keyClick(&view_, Qt::Key_PageUp);
     QTest::keyClick(&view_, Qt::Key_Return);
-    ASSERT_EQ(typed_.count(), 2);
+    QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(typed_.count(), 3);
     EXPECT_EQ(typed_.at(0).at(0).toByteArray(), QByteArray("a"));
     EXPECT_EQ(typed_.at(1).at(0).toByteArray(), QByteArray("\r"));
-    EXPECT_EQ(view_.toPlainText(), QStringLiteral("selected\n"));
+    EXPECT_EQ(typed_.at(2).at(0).toByteArray(), QByteArray("\x03"));
+    EXPECT_EQ(view_.text(), QStringLiteral("shown\n"));
 }
 
-TEST_F(LogViewKeysTest, CtrlShiftCCopiesTheSelectionAndSendsNothing)
+TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEnd)
 {
-    QApplication::clipboard()->clear();
-    view_.selectAll();
-    QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(typed_.count(), 0);
-    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("selected"));
+    for (int i = 0; i < 50; ++i)
+        view_.addLine(QString(200, QChar(u'a' + i % 26)));
+    view_.scrollToLine(view_.store().firstId() + 10);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&view_, Qt::Key_Down);
+    const LogPosition top = view_.searchStart();
+    ASSERT_GT(top.column, 0);
+    for (const int width : {700, 300}) {
+        view_.resize(width, 120);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(view_.searchStart(), top);
+
+    view_.followEnd();
+    for (const int width : {700, 300}) {
+        view_.resize(width, 120);
+        QApplication::processEvents();
+        EXPECT_TRUE(view_.isFollowing());
+        EXPECT_EQ(view_.visibleLines().second, view_.store().lastId());
+    }
+}
+
+TEST_F(LogViewTest, HitTestingFindsTheCellItDrawsAtSeveralWidths)
+{
+    // A 1000-character Cyrillic line wraps into many rows; every cell maps back to its place.
+    view_.addLine(QString(1000, u'ё'));
+    const std::uint64_t line = view_.store().firstId();
+    for (const int width : {120, 300, 777}) {
+        view_.resize(width, 400);
+        QApplication::processEvents();
+        view_.scrollToLine(line);
+        SCOPED_TRACE(width);
+        for (const qsizetype column : {0, 1, 17, 63, 200}) {
+            const QRect cell = view_.cellRect({line, column});
+            ASSERT_TRUE(cell.isValid()) << column;
+            EXPECT_EQ(view_.positionAt(cell.center(), false), (LogPosition{line, column}));
+            EXPECT_TRUE(view_.viewport()->rect().contains(cell.center()));
+        }
+    }
 }
 
 } // namespace

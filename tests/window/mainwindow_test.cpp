@@ -44,7 +44,7 @@ protected:
     }
 
     LogView* logView() const { return child<LogView>("logView"); }
-    QString logText() const { return logView()->toPlainText(); }
+    QString logText() const { return logView()->text(); }
     QString statusText() const { return child<QLabel>("statusText")->text(); }
 
     // Plugs the device in and waits until the worker has reset it, found it again and polls it.
@@ -103,7 +103,6 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_EQ(window_->frameGeometry().center(), window_->screen()->availableGeometry().center());
     EXPECT_EQ(statusText(), statustexts::notConnected());
     EXPECT_TRUE(logText().isEmpty());
-    EXPECT_TRUE(logView()->isReadOnly());
     EXPECT_FALSE(child<QCheckBox>("hexSwitch")->isChecked());
 
     auto* clear = child<QToolButton>("clearButton");
@@ -128,7 +127,7 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
     for (const QSize size : {QSize(441, 399), QSize(300, 200), QSize(900, 700), QSize(1200, 250)}) {
         window_->resize(size);
         QApplication::processEvents();
-        const QRect log = logView()->geometry();
+        const QRect log(logView()->mapTo(window_.get(), QPoint()), logView()->size());
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         EXPECT_EQ(log.left(), 0);
         EXPECT_EQ(log.width(), window_->width());
@@ -214,7 +213,7 @@ void expectCloseEndsWorkerFirst(MainWindow& window, FakeUsbApi& api, const LogVi
                                 qsizetype minLogSize)
 {
     api.setStreaming(std::string(62, 's') + "\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.toPlainText().size() > minLogSize; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.text().size() > minLogSize; }, 10'000));
 
     window.close();
     const std::vector<FakeUsbApi::Call> calls = api.calls();

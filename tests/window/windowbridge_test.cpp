@@ -76,10 +76,33 @@ TEST(WindowBridgeTest, HandsTheWorkersCallsToTheWindowInOrder)
     }
 }
 
+// A device sending hex without pause (1.2 MB/s, about 300 blocks a frame, four rows each) must
+// not make the worker wait while the window takes a frame late: three frames fit unflushed.
+TEST(WindowBridgeTest, ThreeFramesOfHexAtFullSpeedFitWithoutTheWorkerWaiting)
+{
+    constexpr int kBlocks = 3 * 300;
+    const QString row = QString(47, u'F') + u' ';
+    WindowBridge bridge;
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            for (int r = 0; r < 4; ++r)
+                bridge.addLine(row);
+            bridge.scrollToEnd();
+            ++sent;
+        }
+    });
+    // No event loop runs, so nothing is handed over: the worker gets through only if it fits.
+    const bool through = waitUntil([&] { return sent == kBlocks; });
+    bridge.close();
+    worker.join();
+    EXPECT_TRUE(through) << sent << " of " << kBlocks << " blocks before the worker waited";
+}
+
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
 {
-    constexpr int kBlocks = 1000;
     const QByteArray block(1000, 'x');
+    const int kBlocks = int(2 * WindowBridge::kMaxPending / block.size());
     WindowBridge bridge;
     std::atomic<int> sent{0};
     std::thread worker([&] {
@@ -90,7 +113,9 @@ TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
     });
 
     // No event loop runs here, so nothing is flushed: the worker stops once the queue is full.
-    ASSERT_TRUE(waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size(); }));
+    // Each block also costs a small share of its own, so somewhat fewer than this fit.
+    const bool filled = waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size() * 9 / 10; });
+    EXPECT_TRUE(filled);
     QTest::qSleep(100);
     const int whileFull = sent;
     EXPECT_LT(whileFull, WindowBridge::kMaxPending / block.size() + 2);

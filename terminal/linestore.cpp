@@ -1,0 +1,172 @@
+#include "terminal/linestore.h"
+
+#include "terminal/logtext.h"
+#include "terminal/windows1251.h"
+
+#include <algorithm>
+#include <cstring>
+
+LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes)
+    : maxLines_(std::max<std::size_t>(maxLines, 2)), maxBytes_(std::max<std::size_t>(maxBytes, 1))
+{
+    clear();
+}
+
+void LineStore::addLine(const QString& line)
+{
+    // A continuing line is never empty, so an empty last line means the log ends with a break.
+    const bool atLineStart = records_.back().lengthFlag == 0;
+    appendText(windows1251Bytes(lineText(line, atLineStart)));
+}
+
+void LineStore::appendText(QByteArrayView bytes)
+{
+    forEachLogPiece(
+        bytes, [this](QByteArrayView run) { appendToLast(run); }, [this] { openLine(false); });
+}
+
+void LineStore::clear()
+{
+    firstId_ += records_.size();
+    records_.clear();
+    while (!chunks_.empty()) {
+        spareChunks_.push_back(std::move(chunks_.front()));
+        chunks_.pop_front();
+    }
+    spareChunks_.resize(std::min<std::size_t>(spareChunks_.size(), 1));
+    firstChunk_ = 0;
+    writeAt_ = 0;
+    bytes_ = 0;
+    openLine(false);
+}
+
+QByteArrayView LineStore::line(std::uint64_t id) const
+{
+    const Record& record = records_[id - firstId_];
+    const std::size_t length = record.lengthFlag & ~kContinues;
+    // An empty line may sit at the start of a chunk not yet made.
+    return length == 0 ? QByteArrayView() : QByteArrayView(at(addressOf(record)), length);
+}
+
+bool LineStore::continuesPrevious(std::uint64_t id) const
+{
+    return records_[id - firstId_].lengthFlag & kContinues;
+}
+
+QString LineStore::text(LogPosition from, LogPosition to) const
+{
+    from = std::max(from, start());
+    to = std::min(to, end());
+    if (to <= from)
+        return {};
+    // The columns of each line that the text takes, and whether a break goes before it.
+    const auto piece = [&](std::uint64_t id) {
+        const QByteArrayView bytes = line(id);
+        const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
+        const qsizetype stop = id == to.line ? std::min(to.column, bytes.size()) : bytes.size();
+        return std::pair(bytes.sliced(begin, std::max<qsizetype>(stop - begin, 0)),
+                         id > from.line && !continuesPrevious(id));
+    };
+    // Measured first and written in place: growing the text line by line cost most of a copy.
+    qsizetype length = 0;
+    for (std::uint64_t id = from.line; id <= to.line; ++id) {
+        const auto [bytes, breakBefore] = piece(id);
+        length += bytes.size() + (breakBefore ? 1 : 0);
+    }
+    const char16_t* const chars = windows1251::charTable();
+    QString text(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (std::uint64_t id = from.line; id <= to.line; ++id) {
+        const auto [bytes, breakBefore] = piece(id);
+        if (breakBefore)
+            *out++ = u'\n';
+        for (const char byte : bytes)
+            *out++ = chars[static_cast<unsigned char>(byte)];
+    }
+    return text;
+}
+
+void LineStore::appendToLast(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        Record* last = &records_.back();
+        std::size_t length = last->lengthFlag & ~kContinues;
+        if (length == kMaxPiece) {
+            openLine(true);
+            last = &records_.back();
+            length = 0;
+        }
+        const std::size_t take = std::min<std::size_t>(bytes.size(), kMaxPiece - length);
+        if (writeAt_ + take > (firstChunk_ + chunks_.size()) * kChunkSize) {
+            moveLastToNewChunk();
+            last = &records_.back();
+        }
+        std::memcpy(at(writeAt_), bytes.data(), take);
+        writeAt_ += take;
+        last->lengthFlag += std::uint32_t(take);
+        bytes_ += take;
+        bytes = bytes.sliced(qsizetype(take));
+        while (bytes_ > maxBytes_ && records_.size() > 1)
+            dropOldest();
+    }
+}
+
+void LineStore::openLine(bool continues)
+{
+    records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u});
+    while (records_.size() > maxLines_)
+        dropOldest();
+}
+
+// A line never spans two chunks: the open line moves, whole, to the start of a fresh one. It is
+// at most kMaxPiece long, so a chunk wastes at most that much.
+void LineStore::moveLastToNewChunk()
+{
+    if (spareChunks_.empty())
+        spareChunks_.push_back(std::make_unique<char[]>(kChunkSize));
+    const bool firstChunk = chunks_.empty();
+    chunks_.push_back(std::move(spareChunks_.back()));
+    spareChunks_.pop_back();
+    if (firstChunk)
+        firstChunk_ = writeAt_ / kChunkSize;
+    const std::uint64_t fresh = (firstChunk_ + chunks_.size() - 1) * kChunkSize;
+    Record& last = records_.back();
+    const std::size_t length = last.lengthFlag & ~kContinues;
+    if (length > 0)
+        std::memcpy(at(fresh), at(addressOf(last)), length);
+    last.start = std::uint32_t(fresh);
+    writeAt_ = fresh + length;
+}
+
+void LineStore::dropOldest()
+{
+    bytes_ -= records_.front().lengthFlag & ~kContinues;
+    records_.pop_front();
+    ++firstId_;
+    // Chunks that no line reaches into any more are kept for reuse: one spare is enough.
+    const std::uint64_t firstUsed = addressOf(records_.front()) / kChunkSize;
+    while (chunks_.size() > 1 && firstChunk_ < firstUsed) {
+        if (spareChunks_.empty())
+            spareChunks_.push_back(std::move(chunks_.front()));
+        chunks_.pop_front();
+        ++firstChunk_;
+    }
+}
+
+std::uint64_t LineStore::addressOf(const Record& record) const
+{
+    // The bytes kept span far less than 4 GB, so the low 32 bits place an address after the
+    // first chunk's start.
+    const std::uint64_t base = firstChunk_ * kChunkSize;
+    return base + std::uint32_t(record.start - std::uint32_t(base));
+}
+
+char* LineStore::at(std::uint64_t address)
+{
+    return chunks_[address / kChunkSize - firstChunk_].get() + address % kChunkSize;
+}
+
+const char* LineStore::at(std::uint64_t address) const
+{
+    return chunks_[address / kChunkSize - firstChunk_].get() + address % kChunkSize;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "terminal/logposition.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+// The log's text as lines of Windows-1251 bytes, one byte a character, without their breaks.
+// Lines are numbered by ids that never repeat, so a position in the log survives appends and
+// drops. Appending and dropping the oldest line are O(1): the bytes sit in a ring of fixed-size
+// chunks, the lines in a ring of 8-byte records. The last line is open: what comes without a
+// break continues it. A line longer than kMaxPiece goes on in further lines marked as
+// continuing the one before; the text joins them without a break.
+class LineStore
+{
+public:
+    static constexpr std::size_t kDefaultMaxLines = 1'000'000;
+    static constexpr std::size_t kDefaultMaxBytes = 64u << 20;
+    static constexpr std::size_t kMaxPiece = 64 * 1024;
+    static constexpr std::size_t kChunkSize = 1u << 20;
+
+    explicit LineStore(std::size_t maxLines = kDefaultMaxLines,
+                       std::size_t maxBytes = kDefaultMaxBytes);
+
+    // The log operations, with the log's line rules (logtext.h).
+    void addLine(const QString& line);
+    void appendText(QByteArrayView bytes);
+    void clear();
+
+    // Lines are firstId() up to endId() - 1; there is always at least one, the open last line.
+    std::uint64_t firstId() const { return firstId_; }
+    std::uint64_t endId() const { return firstId_ + records_.size(); }
+    std::uint64_t lastId() const { return endId() - 1; }
+    std::size_t lineCount() const { return records_.size(); }
+    std::size_t byteCount() const { return bytes_; }
+    bool contains(std::uint64_t id) const { return id >= firstId_ && id < endId(); }
+
+    QByteArrayView line(std::uint64_t id) const;
+    // Whether line id goes on from the line before it with no break between them.
+    bool continuesPrevious(std::uint64_t id) const;
+    // The log's text from one place to another as it reads: decoded, lines joined by LF.
+    QString text(LogPosition from, LogPosition to) const;
+    LogPosition start() const { return {firstId_, 0}; }
+    LogPosition end() const { return {lastId(), line(lastId()).size()}; }
+
+private:
+    struct Record {
+        std::uint32_t start;      // the low 32 bits of the byte address
+        std::uint32_t lengthFlag; // length, and kContinues
+    };
+    static constexpr std::uint32_t kContinues = 1u << 31;
+
+    void appendToLast(QByteArrayView bytes);
+    void openLine(bool continues);
+    void moveLastToNewChunk();
+    void dropOldest();
+    std::uint64_t addressOf(const Record& record) const;
+    char* at(std::uint64_t address);
+    const char* at(std::uint64_t address) const;
+
+    const std::size_t maxLines_;
+    const std::size_t maxBytes_;
+    std::deque<Record> records_;
+    std::deque<std::unique_ptr<char[]>> chunks_;
+    std::vector<std::unique_ptr<char[]>> spareChunks_;
+    std::uint64_t firstChunk_ = 0; // the number of chunks_.front(), counted from address 0
+    std::uint64_t writeAt_ = 0;    // the address the next byte goes to
+    std::uint64_t firstId_ = 0;
+    std::size_t bytes_ = 0;
+};

@@ -1,0 +1,74 @@
+#include "terminal/logrows.h"
+
+#include <algorithm>
+
+LogRows::LogRows(const LineStore& store, qsizetype columns)
+    : store_(store), columns_(std::max<qsizetype>(columns, 1))
+{
+}
+
+qsizetype LogRows::rowsOf(std::uint64_t line) const
+{
+    const qsizetype length = store_.line(line).size();
+    return std::max<qsizetype>(1, (length + columns_ - 1) / columns_);
+}
+
+RowAnchor LogRows::moved(RowAnchor from, qsizetype delta) const
+{
+    RowAnchor at{std::clamp(from.line, store_.firstId(), store_.lastId()), 0};
+    at.row = std::clamp<qsizetype>(from.row, 0, rowsOf(at.line) - 1);
+    while (delta > 0) {
+        const qsizetype below = rowsOf(at.line) - 1 - at.row;
+        if (delta <= below)
+            return {at.line, at.row + delta};
+        if (at.line == store_.lastId())
+            return {at.line, at.row + below};
+        delta -= below + 1;
+        at = {at.line + 1, 0};
+    }
+    while (delta < 0) {
+        if (-delta <= at.row)
+            return {at.line, at.row + delta};
+        if (at.line == store_.firstId())
+            return {at.line, 0};
+        delta += at.row + 1;
+        at = {at.line - 1, rowsOf(at.line - 1) - 1};
+    }
+    return at;
+}
+
+RowAnchor LogRows::bottomTop(qsizetype viewRows) const
+{
+    const std::uint64_t last = store_.lastId();
+    return moved({last, rowsOf(last) - 1}, -(std::max<qsizetype>(viewRows, 1) - 1));
+}
+
+LogPosition LogRows::positionAt(RowAnchor top, qsizetype row, qsizetype column) const
+{
+    const RowAnchor target = moved(top, row);
+    const qsizetype length = store_.line(target.line).size();
+    if (row > 0 && target == moved(top, row - 1))
+        return {target.line, length}; // below the last row
+    column = std::clamp<qsizetype>(column, 0, columns_);
+    return {target.line, std::min(length, target.row * columns_ + column)};
+}
+
+std::optional<qsizetype> LogRows::rowOf(RowAnchor top, LogPosition at, qsizetype maxRows) const
+{
+    if (!store_.contains(at.line) || at.line < top.line)
+        return std::nullopt;
+    // A position at a row's end is shown at the end of that row, not the start of the next.
+    qsizetype atRow = at.column / columns_;
+    if (atRow > 0 && at.column % columns_ == 0 && at.column == store_.line(at.line).size())
+        --atRow;
+    qsizetype row = -top.row;
+    for (std::uint64_t line = top.line; line < at.line; ++line) {
+        row += rowsOf(line);
+        if (row > maxRows)
+            return std::nullopt;
+    }
+    row += atRow;
+    if (row < 0 || row > maxRows)
+        return std::nullopt;
+    return row;
+}

@@ -1,0 +1,72 @@
+#include "terminal/logselection.h"
+
+#include "terminal/windows1251.h"
+
+#include <QChar>
+#include <algorithm>
+
+namespace
+{
+bool isWordByte(char byte)
+{
+    const QChar ch(windows1251::toChar(static_cast<unsigned char>(byte)));
+    return ch.isLetterOrNumber() || ch == u'_';
+}
+} // namespace
+
+void LogSelection::start(const LineStore& store, LogPosition at, Unit unit)
+{
+    unit_ = unit;
+    std::tie(pivotBegin_, pivotEnd_) = unitAt(store, at);
+    begin_ = pivotBegin_;
+    end_ = pivotEnd_;
+}
+
+void LogSelection::extendTo(const LineStore& store, LogPosition at)
+{
+    const auto [unitBegin, unitEnd] = unitAt(store, at);
+    begin_ = std::min(pivotBegin_, unitBegin);
+    end_ = std::max(pivotEnd_, unitEnd);
+}
+
+void LogSelection::selectAll(const LineStore& store)
+{
+    unit_ = Unit::Character;
+    pivotBegin_ = begin_ = store.start();
+    pivotEnd_ = end_ = store.end();
+}
+
+void LogSelection::keepFrom(const LineStore& store)
+{
+    if (end_ < store.start()) {
+        clear();
+        return;
+    }
+    begin_ = std::max(begin_, store.start());
+    pivotBegin_ = std::clamp(pivotBegin_, begin_, end_);
+    pivotEnd_ = std::clamp(pivotEnd_, begin_, end_);
+}
+
+std::pair<LogPosition, LogPosition> LogSelection::unitAt(const LineStore& store,
+                                                         LogPosition at) const
+{
+    if (!store.contains(at.line))
+        return {at, at};
+    const QByteArrayView line = store.line(at.line);
+    at.column = std::clamp<qsizetype>(at.column, 0, line.size());
+    if (unit_ == Unit::Line)
+        return {{at.line, 0}, {at.line, line.size()}};
+    if (unit_ == Unit::Character)
+        return {at, at};
+    qsizetype begin = at.column;
+    qsizetype end = at.column;
+    if (end < line.size() && isWordByte(line[end])) {
+        while (begin > 0 && isWordByte(line[begin - 1]))
+            --begin;
+        while (end < line.size() && isWordByte(line[end]))
+            ++end;
+    } else if (end < line.size()) {
+        ++end; // a double click on a space or a sign takes that one character
+    }
+    return {{at.line, begin}, {at.line, end}};
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "terminal/linestore.h"
+#include "terminal/logposition.h"
+
+// What the user selected in the log: from a pivot (where the press was) to where the drag or the
+// Shift+click is, in characters, whole words or whole lines. Places are line ids and columns,
+// so the selection stays on its text while lines arrive and are dropped.
+class LogSelection
+{
+public:
+    enum class Unit { Character, Word, Line };
+
+    void start(const LineStore& store, LogPosition at, Unit unit);
+    void extendTo(const LineStore& store, LogPosition at);
+    void selectAll(const LineStore& store);
+    void clear() { begin_ = end_ = pivotBegin_ = pivotEnd_ = {}; }
+    // After the oldest lines are dropped: what is gone leaves the selection.
+    void keepFrom(const LineStore& store);
+
+    bool isEmpty() const { return begin_ == end_; }
+    LogPosition begin() const { return begin_; }
+    LogPosition end() const { return end_; }
+    QString text(const LineStore& store) const { return store.text(begin_, end_); }
+
+private:
+    // The unit around at: the word or the line it is in, or at itself.
+    std::pair<LogPosition, LogPosition> unitAt(const LineStore& store, LogPosition at) const;
+
+    Unit unit_ = Unit::Character;
+    LogPosition pivotBegin_;
+    LogPosition pivotEnd_;
+    LogPosition begin_;
+    LogPosition end_;
+};

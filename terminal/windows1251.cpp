@@ -1,0 +1,76 @@
+#include "terminal/windows1251.h"
+
+#include <QChar>
+#include <QHash>
+#include <QStringDecoder>
+#include <array>
+
+namespace
+{
+
+struct Tables {
+    std::array<char16_t, 256> chars{};
+    std::array<unsigned char, 256> folded{};
+    QHash<char16_t, unsigned char> bytes;
+};
+
+// Looking the codec up by name costs more than decoding a 64-byte block, so the decoder is asked
+// once for every byte value and everything else is read from tables.
+Tables buildTables()
+{
+    QStringDecoder decoder("windows-1251");
+    Q_ASSERT(decoder.isValid());
+    Tables tables;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char in = char(byte);
+        const QString decoded = decoder.decode(QByteArrayView(&in, 1));
+        const char16_t unit =
+            decoded.isEmpty() ? char16_t(QChar::ReplacementCharacter) : decoded.at(0).unicode();
+        // ICU passes the one unassigned byte (0x98) through as a C1 control; show it as such.
+        const bool c1Control = unit >= 0x80 && unit <= 0x9F;
+        tables.chars[byte] = c1Control ? char16_t(QChar::ReplacementCharacter) : unit;
+        if (!c1Control)
+            tables.bytes.insert(unit, static_cast<unsigned char>(byte));
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t lower = QChar(tables.chars[byte]).toLower().unicode();
+        tables.folded[byte] = tables.bytes.value(lower, static_cast<unsigned char>(byte));
+    }
+    return tables;
+}
+
+const Tables& tables()
+{
+    static const Tables built = buildTables();
+    return built;
+}
+
+} // namespace
+
+const char16_t* windows1251::charTable()
+{
+    return tables().chars.data();
+}
+
+const unsigned char* windows1251::foldTable()
+{
+    return tables().folded.data();
+}
+
+QByteArray windows1251Bytes(QStringView text)
+{
+    const QHash<char16_t, unsigned char>& bytes = tables().bytes;
+    QByteArray encoded;
+    encoded.reserve(text.size());
+    for (const QChar ch : text) {
+        // ASCII needs no lookup: separators, hex rows and error lines are all of it.
+        if (ch.unicode() < 0x80) {
+            encoded += char(ch.unicode());
+            continue;
+        }
+        const auto found = bytes.constFind(ch.unicode());
+        if (found != bytes.constEnd())
+            encoded += char(found.value());
+    }
+    return encoded;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+// The device's code page, one byte a character, looked up in tables built once from Qt's codec.
+namespace windows1251
+{
+// The character of each byte; 0x98, which has none, as U+FFFD. For loops over many bytes.
+const char16_t* charTable();
+// The byte of the same letter in lower case for each byte (Ё to ё, Б to б, A to a).
+const unsigned char* foldTable();
+
+inline char16_t toChar(unsigned char byte)
+{
+    return charTable()[byte];
+}
+
+inline unsigned char folded(unsigned char byte)
+{
+    return foldTable()[byte];
+}
+} // namespace windows1251
+
+// The Windows-1251 bytes of text; characters that code page has no byte for are left out.
+QByteArray windows1251Bytes(QStringView text);

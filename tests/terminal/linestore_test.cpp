@@ -1,0 +1,143 @@
+#include "terminal/linestore.h"
+#include "terminal/logmodel.h"
+
+#include <QRandomGenerator>
+#include <deque>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace
+{
+
+struct Step {
+    enum Kind { Line, Text, Clear } kind;
+    std::string data;
+};
+
+struct RuleCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const RuleCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+template <typename Log> void play(const std::vector<Step>& steps, Log& log)
+{
+    for (const Step& step : steps) {
+        if (step.kind == Step::Line)
+            log.addLine(QString::fromStdString(step.data));
+        else if (step.kind == Step::Text)
+            log.appendText(QByteArray::fromStdString(step.data));
+        else
+            log.clear();
+    }
+}
+
+QString storeText(const LineStore& store)
+{
+    return store.text(store.start(), store.end());
+}
+
+// The store keeps lines where the log model keeps one text; both must read the same.
+class LineStoreRulesTest : public ::testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(LineStoreRulesTest, ReadsAsTheModelsText)
+{
+    LogModel model;
+    play(GetParam().steps, model);
+    LineStore store;
+    play(GetParam().steps, store);
+    EXPECT_EQ(storeText(store), model.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LineStoreRulesTest,
+    ::testing::Values(
+        RuleCase{"linesOnEmptyLog", {{Step::Line, "a"}, {Step::Line, "b"}}},
+        RuleCase{"lineAfterTextWithoutBreak",
+                 {{Step::Text, "abc"}, {Step::Line, "sep"}, {Step::Text, "def"}}},
+        RuleCase{"lineAfterTextWithBreak", {{Step::Text, "abc\r\n"}, {Step::Line, "sep"}}},
+        RuleCase{"crEndsOneBlockLfStartsNext", {{Step::Text, "a\r"}, {Step::Text, "\nb"}}},
+        RuleCase{"loneBreaksAndNul", {{Step::Text, "x\ny\rz\0w"s}, {Step::Line, "l"}}},
+        RuleCase{"nulInsideCrLf", {{Step::Text, "a\r\0\nb\r\0"s}, {Step::Text, "c"}}},
+        RuleCase{"emptyLines", {{Step::Line, ""}, {Step::Text, "t"}, {Step::Line, ""}}},
+        RuleCase{"onlyNuls", {{Step::Text, "\0\0"s}, {Step::Line, "x"}}},
+        RuleCase{"windows1251", {{Step::Text, "\xC6\x88\xB9\x98\xA8\xB8"}, {Step::Line, "Жё"}}},
+        RuleCase{"clearInTheMiddle",
+                 {{Step::Text, "abc"}, {Step::Clear, ""}, {Step::Line, "x"}, {Step::Text, "y"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Against a plain list of lines: random blocks of random lengths (empty ones, ones that fill a
+// chunk exactly, ones past the longest piece), with both caps dropping the oldest lines.
+TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
+{
+    for (const auto [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
+                                            {1'000'000, 3 * LineStore::kChunkSize}}) {
+        LineStore store(maxLines, maxBytes);
+        std::deque<std::string> model{""};
+        QRandomGenerator random(7);
+        std::size_t modelBytes = 0;
+        for (int block = 0; block < 2000; ++block) {
+            const int kind = random.bounded(40);
+            const std::size_t length = kind == 0   ? LineStore::kChunkSize
+                                       : kind == 1 ? LineStore::kMaxPiece + 17
+                                                   : random.bounded(200);
+            std::string bytes(length, char('a' + block % 26));
+            if (kind > 20)
+                bytes += "\r\n";
+            store.appendText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            for (const char byte : bytes) {
+                if (byte == '\r')
+                    model.emplace_back();
+                else if (byte != '\n')
+                    model.back() += byte;
+            }
+            modelBytes += length;
+            SCOPED_TRACE(block);
+            ASSERT_LE(store.lineCount(), maxLines);
+            ASSERT_LE(store.byteCount(), maxBytes);
+        }
+        // The store's lines, pieces joined, are the model's newest lines; the first may be cut.
+        std::vector<std::string> lines{""};
+        for (std::uint64_t id = store.firstId(); id < store.endId(); ++id) {
+            if (id > store.firstId() && !store.continuesPrevious(id))
+                lines.emplace_back();
+            lines.back() += store.line(id).toByteArray().toStdString();
+        }
+        ASSERT_LE(lines.size(), model.size());
+        const std::size_t skipped = model.size() - lines.size();
+        EXPECT_TRUE(model[skipped].ends_with(lines.front()));
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], model[skipped + i]) << i;
+        EXPECT_GT(store.firstId(), 0u) << "nothing was dropped; the test proves nothing";
+    }
+}
+
+TEST(LineStoreTest, ALineLongerThanAPieceReadsWholeAndClearStartsAfresh)
+{
+    LineStore store;
+    const QByteArray longLine(int(LineStore::kMaxPiece) * 2 + 5, 'L');
+    store.appendText(longLine + "\r\nnext");
+    EXPECT_EQ(store.lineCount(), 4u);
+    EXPECT_TRUE(store.continuesPrevious(store.firstId() + 1));
+    EXPECT_EQ(storeText(store), QString::fromLatin1(longLine + "\nnext"));
+
+    const std::uint64_t before = store.endId();
+    store.clear();
+    EXPECT_EQ(storeText(store), QString());
+    EXPECT_EQ(store.lineCount(), 1u);
+    EXPECT_GE(store.firstId(), before) << "an id must never name two lines";
+    store.addLine(QStringLiteral("x"));
+    EXPECT_EQ(storeText(store), QStringLiteral("x\n"));
+}
+
+} // namespace

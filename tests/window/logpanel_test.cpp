@@ -1,0 +1,114 @@
+#include "window/findbar.h"
+#include "window/logpanel.h"
+#include "window/logsaver.h"
+#include "window/logview.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class LogPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        panel_.resize(400, 200);
+        panel_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel_));
+        view().beginBatch();
+        for (int i = 0; i < 500; ++i)
+            view().addLine(i % 50 == 7 ? QStringLiteral("Ошибка %1").arg(i)
+                                       : QStringLiteral("ok %1").arg(i));
+        view().endBatch();
+    }
+
+    LogView& view() { return *panel_.view(); }
+    QLineEdit* query() { return panel_.findChild<QLineEdit*>(QStringLiteral("findQuery")); }
+    QString count() { return panel_.findChild<QLabel*>(QStringLiteral("findCount"))->text(); }
+    QString currentLine()
+    {
+        const auto at = view().currentMatch();
+        return at ? view().store().text({at->line, 0}, {at->line, 1 << 20}) : QString();
+    }
+
+    LogPanel panel_;
+};
+
+TEST_F(LogPanelTest, FindsAsTypedStepsBothWaysAndGivesTheKeyboardBackOnEsc)
+{
+    view().setFocus();
+    QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(panel_.findBar()->isVisible());
+    query()->insert(QStringLiteral("оши"));
+    query()->insert(QStringLiteral("бка"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("1 из 10"); }, 5000))
+        << count().toStdString();
+    EXPECT_EQ(currentLine(), QStringLiteral("Ошибка 7"));
+    EXPECT_FALSE(view().isFollowing()) << "a match shown holds the view";
+
+    QTest::keyClick(query(), Qt::Key_Return);
+    EXPECT_EQ(currentLine(), QStringLiteral("Ошибка 57"));
+    QTest::keyClick(query(), Qt::Key_F3);
+    EXPECT_EQ(count(), QStringLiteral("3 из 10"));
+    QTest::keyClick(query(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(query(), Qt::Key_F3, Qt::ShiftModifier);
+    QTest::keyClick(query(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(currentLine(), QStringLiteral("Ошибка 457"))
+        << "back from the first wraps to the last";
+    EXPECT_EQ(count(), QStringLiteral("10 из 10"));
+
+    panel_.findChild<QAbstractButton*>(QStringLiteral("findMatchCase"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("Нет совпадений"); }, 5000))
+        << count().toStdString();
+
+    QTest::keyClick(query(), Qt::Key_Escape);
+    EXPECT_FALSE(panel_.findBar()->isVisible());
+    EXPECT_TRUE(view().hasFocus());
+    EXPECT_FALSE(view().search().isActive());
+}
+
+TEST_F(LogPanelTest, CountFollowsLinesThatArriveAndDrop)
+{
+    panel_.findBar()->open();
+    QTest::keyClicks(query(), QStringLiteral("ok 49"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count().endsWith(QStringLiteral(" из 11")); }, 5000))
+        << count().toStdString();
+    view().addLine(QStringLiteral("ok 4999"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count().endsWith(QStringLiteral(" из 12")); }, 5000))
+        << count().toStdString();
+    view().clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("Нет совпадений"); }, 5000))
+        << count().toStdString();
+}
+
+TEST(LogSaverTest, WritesTheLogAsUtf8WithLfAndSaysWhyItCannot)
+{
+    LineStore store;
+    store.appendText("one\r\n\xC6\xE0\r\x98");
+    for (int i = 0; i < 50'000; ++i)
+        store.addLine(QStringLiteral("%1").arg(i));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    EXPECT_EQ(saveLog(store, path), QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_EQ(QString::fromUtf8(saved), store.text(store.start(), store.end()));
+    EXPECT_TRUE(saved.startsWith("one\n\xD0\x96\xD0\xB0\n\xEF\xBF\xBD\n0\n1\n"));
+    EXPECT_TRUE(saved.endsWith("\n49998\n49999")) << "a line after open text leaves the log open";
+
+    const QString failure = saveLog(store, dir.filePath(QStringLiteral("missing/log.txt")));
+    EXPECT_FALSE(failure.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class LogView;
+
+// The find bar under the log: finds as the user types, highlights every match on screen, steps
+// through them (Enter / F3 on, Shift+Enter / Shift+F3 back) and counts them ("3 из 17"). The
+// count comes from a scan in short slices, so the window never stalls on a full log.
+class FindBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FindBar(LogView& view, QWidget* parent = nullptr);
+
+    void open();
+    void close();
+    void findNext();
+    void findPrevious();
+    QString countText() const;
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void queryChanged();
+    void scanSlice();
+    void logChanged();
+    void updateCount();
+
+    LogView& view_;
+    QLineEdit* query_ = nullptr;
+    QLabel* count_ = nullptr;
+    QCheckBox* matchCase_ = nullptr;
+    QTimer scanTimer_;
+};

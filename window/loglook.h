@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+// How the log is drawn: its font, the cell every character takes, and its colours. Painting,
+// hit-testing and accessibility all use this one cell size.
+struct LogLook {
+    QFont font;
+    qreal cellWidth = 1;
+    int lineHeight = 1;
+    int ascent = 0;
+    int margin = 4;
+    QColor base{255, 255, 213};
+    QColor text{128, 0, 0};
+    QColor selection;
+    QColor selectedText;
+    QColor match{255, 226, 110};
+    QColor currentMatch{255, 150, 40};
+
+    static LogLook standard();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class FindBar;
+class LogView;
+
+// The log with its find bar beneath it, and the saving of the log to a file.
+class LogPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LogPanel(QWidget* parent = nullptr);
+
+    LogView* view() const { return view_; }
+    FindBar* findBar() const { return findBar_; }
+    // Asks for a file and writes the log to it; a failure is shown with its reason.
+    void saveLogAs();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    LogView* view_ = nullptr;
+    FindBar* findBar_ = nullptr;
+};
