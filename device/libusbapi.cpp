@@ -223,8 +223,10 @@ int LibusbApi::bulkTransfer(UsbDevHandle* handle, int endpoint, unsigned char* b
                               bytes, size, nullptr, nullptr, static_cast<unsigned>(timeoutMs));
     int transferred = 0;
     const int result = runTransfer(transfer, transferred);
-    // Bytes that moved before a time-out are in the buffer: dropping them would lose data.
-    if (result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred > 0))
+    // Bytes that moved before a time-out or a stop are in the buffer: dropping them would lose
+    // data, which a record would miss.
+    const bool cutShort = result == LIBUSB_ERROR_TIMEOUT || result == LIBUSB_ERROR_INTERRUPTED;
+    if (result == 0 || (cutShort && transferred > 0))
         return transferred;
     return libusbErrorToErrno(result);
 }

@@ -53,7 +53,8 @@ public:
     virtual int clearHalt(UsbDevHandle* handle, unsigned endpoint) = 0;
     virtual int reset(UsbDevHandle* handle) = 0;
 
-    // Ends every transfer in progress (control, bulk) at once with -EINTR, and every later one
-    // before it starts: the terminal is closing. A reset cannot be ended this way.
+    // Ends every transfer in progress (control, bulk) at once with -EINTR (a read that had bytes
+    // already returns them), and every later one before it starts: the terminal is closing. A
+    // reset cannot be ended this way.
     virtual void stopTransfers() = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The operations on the terminal's log. Line breaks in the log are CR LF.
@@ -14,4 +15,6 @@ public:
     virtual void appendText(const QByteArray& bytes) = 0;
     virtual void scrollToEnd() = 0;
     virtual void clear() = 0;
+    // Every block exactly as received, before it is shown; only a record keeps it.
+    virtual void received(QByteArrayView /*block*/) {}
 };

@@ -99,6 +99,9 @@ void UsbWorker::pollWhileDataFlows()
     // or a device that never pauses would keep the worker from ever ending.
     for (;;) {
         const int result = connection_.pollInput(connection_.handle(), buffer);
+        // A block that came as the stop did is still shown, so a record holds all that was read.
+        if (result > 0)
+            show(QByteArrayView(buffer.data(), result));
         // A transfer cut short by the stop is no error of the device's.
         if (isInterruptionRequested())
             return;
@@ -106,12 +109,12 @@ void UsbWorker::pollWhileDataFlows()
             handleEmptyPoll(result);
             return;
         }
-        show(QByteArrayView(buffer.data(), result));
     }
 }
 
 void UsbWorker::show(QByteArrayView block)
 {
+    log_.received(block);
     if (window_.isHexMode())
         formatter_.showAsHex(block);
     else

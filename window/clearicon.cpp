@@ -1,18 +1,13 @@
 #include "window/clearicon.h"
 
+#include "window/drawnicon.h"
+
 #include <QPainter>
-#include <QPixmap>
 
 namespace
 {
-QPixmap drawnClearIcon(int side)
+void drawClearIcon(QPainter& painter)
 {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(side / 16.0, side / 16.0);
-
     // A page of log lines...
     painter.setPen(QPen(QColor(90, 90, 90), 1));
     painter.setBrush(QColor(255, 255, 213));
@@ -25,14 +20,10 @@ QPixmap drawnClearIcon(int side)
     painter.setPen(QPen(QColor(200, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(8, 8), QPointF(14.5, 14.5));
     painter.drawLine(QPointF(14.5, 8), QPointF(8, 14.5));
-    return pixmap;
 }
 } // namespace
 
 QIcon clearIcon()
 {
-    QIcon drawn;
-    for (const int side : {16, 24, 32, 48})
-        drawn.addPixmap(drawnClearIcon(side));
-    return QIcon::fromTheme(QStringLiteral("edit-clear"), drawn);
+    return QIcon::fromTheme(QStringLiteral("edit-clear"), drawnIcon(drawClearIcon));
 }

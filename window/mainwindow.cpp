@@ -6,6 +6,8 @@
 #include "window/clearicon.h"
 #include "window/logpanel.h"
 #include "window/logview.h"
+#include "window/recordcontrol.h"
+#include "window/recordpanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,13 +23,13 @@ namespace
 constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kMinStatusWidth = 150;
-constexpr int kSpareStatusWidth = 50;
 constexpr int kFlashMs = 150;
 constexpr int kFrameLookMs = 20;
 constexpr int kFrameLooks = 100; // two seconds
 } // namespace
 
-MainWindow::MainWindow(UsbConnection& connection, QWidget* parent, UsbWorker::Timing timing)
+MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
+                       UsbWorker::Timing timing)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
@@ -47,6 +49,9 @@ MainWindow::MainWindow(UsbConnection& connection, QWidget* parent, UsbWorker::Ti
     connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
     flashEnd_.setSingleShot(true);
     connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
+    // Before the worker, so that the record holds the first block.
+    if (!record.path.isEmpty())
+        recorder_.start(record);
     startDeviceLink(std::move(timing));
 }
 
@@ -78,6 +83,10 @@ void MainWindow::buildToolBar()
     hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
     toolBar->addWidget(hexSwitch_);
     connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+
+    QAction* record = (new RecordControl(recorder_, this))->action();
+    toolBar->addAction(record);
+    toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
 }
 
 void MainWindow::buildStatusBar()
@@ -93,21 +102,20 @@ void MainWindow::buildStatusBar()
                                       2 * metrics.averageCharWidth());
     statusText_->setMinimumWidth(widest);
 
-    auto* spare = new QLabel(this);
-    spare->setObjectName(QStringLiteral("statusSpare"));
-    spare->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    spare->setFixedWidth(kSpareStatusWidth);
+    auto* recordPanel = new RecordPanel(recorder_, this);
+    recordPanel->setObjectName(QStringLiteral("recordPanel"));
 
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusText_);
-    statusBar()->addWidget(spare);
+    statusBar()->addWidget(recordPanel, 1);
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)
 {
     connection_.init();
     connection_.setConnected(false);
-    worker_ = std::make_unique<UsbWorker>(connection_, bridge_, bridge_, nullptr, std::move(timing));
+    worker_ = std::make_unique<UsbWorker>(connection_, recorder_, bridge_, nullptr,
+                                          std::move(timing));
     worker_->start();
 }
 
@@ -198,6 +206,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     stopDeviceLink(QDeadlineTimer(kStopWaitMs));
+    // What the worker wrote is in the record's queue now, and it goes to the disk here, also
+    // when the worker is still held in a call that does not return (it writes nothing then).
+    recorder_.stop();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "terminal/keysender.h"
+#include "terminal/recorder.h"
+#include "terminal/recordformat.h"
 #include "terminal/usbworker.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
@@ -15,15 +17,16 @@ class QLabel;
 class LogView;
 class UsbConnection;
 
-// The terminal's one window: the log between a toolbar (clear, Hex) and a status bar. It starts
-// the device link when it is made and stops it when it closes; it holds no protocol of its own.
+// The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
+// starts the device link, and the record if one is given, when it is made and stops both when it
+// closes; it holds no protocol of its own.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // timing is the worker's (tests give a fake clock); empty means the real one.
-    explicit MainWindow(UsbConnection& connection, QWidget* parent = nullptr,
-                        UsbWorker::Timing timing = {});
+    explicit MainWindow(UsbConnection& connection, const RecordTarget& record = {},
+                        QWidget* parent = nullptr, UsbWorker::Timing timing = {});
     ~MainWindow() override;
 
     // How long a close waits for the worker. A reset the device holds cannot be cut short; past
@@ -56,6 +59,8 @@ private:
 
     UsbConnection& connection_;
     WindowBridge bridge_;
+    // The worker writes to the log through it, so a record sees every block.
+    Recorder recorder_{bridge_};
     KeySender keySender_;
     LogView* logView_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;

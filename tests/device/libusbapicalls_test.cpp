@@ -185,6 +185,8 @@ TEST_F(LibusbApiCallsTest, BulkReadDeliversWhatMovedEvenWhenItTimedOut)
         {LIBUSB_TRANSFER_COMPLETED, "", 0},
         {LIBUSB_TRANSFER_TIMED_OUT, "hello", 5}, // the bytes are in the buffer: keep them
         {LIBUSB_TRANSFER_TIMED_OUT, "", -110},
+        {LIBUSB_TRANSFER_CANCELLED, "late", 4}, // arrived as the terminal stopped: keep it too
+        {LIBUSB_TRANSFER_CANCELLED, "", -4},
         {LIBUSB_TRANSFER_STALL, "", -32},
         {LIBUSB_TRANSFER_NO_DEVICE, "", -19},
         {LIBUSB_TRANSFER_OVERFLOW, std::string(64, 'y'), -75},

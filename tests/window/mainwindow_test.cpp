@@ -35,7 +35,8 @@ protected:
         api_.setReadTimeoutDelay(2ms);
         // The gap separators follow the test's clock, not the machine's speed.
         window_ = std::make_unique<MainWindow>(
-            connection_, nullptr, UsbWorker::Timing{[this] { return clock_.now(); }, {}});
+            connection_, RecordTarget{}, nullptr,
+            UsbWorker::Timing{[this] { return clock_.now(); }, {}});
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -161,9 +162,9 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     for (const QString& text : statustexts::all())
         EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text))
             << text.toStdString();
-    auto* spare = child<QLabel>("statusSpare");
-    EXPECT_EQ(spare->width(), 50);
-    EXPECT_TRUE(spare->text().isEmpty());
+    auto* recordPanel = child<QLabel>("recordPanel");
+    EXPECT_GE(recordPanel->width(), 50);
+    EXPECT_TRUE(recordPanel->text().isEmpty());
     EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
 }
 
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)
     EXPECT_TRUE(lines.last().startsWith(kSeparatorFill)) << lines.last().toStdString();
     EXPECT_TRUE(lines.last().endsWith(kSeparatorFill + QStringLiteral("three")));
     EXPECT_EQ(connection_.isConnected(), true);
-    EXPECT_TRUE(child<QLabel>("statusSpare")->text().isEmpty());
+    EXPECT_TRUE(child<QLabel>("recordPanel")->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, TypedCharactersReachTheDeviceInOrderWhileConnected)

@@ -1,0 +1,101 @@
+// What a running record adds to each 64-byte block on the worker's thread: the block shown as
+// text or hex through the recorder, with no record, a text record and a raw record. The writing
+// itself happens on the record's own thread.
+#include "bench/ratioreporter.h"
+#include "terminal/logformatter.h"
+#include "terminal/recorder.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+
+namespace
+{
+
+// The window's side costs nothing here, so only the recorder's share is measured.
+class NullLog : public LogSink
+{
+public:
+    void addLine(const QString&) override {}
+    void appendText(const QByteArray&) override {}
+    void scrollToEnd() override {}
+    void clear() override {}
+};
+
+QByteArray lineBlock()
+{
+    QByteArray block;
+    for (int i = 0; i < 62; ++i)
+        block += char('!' + i % 90);
+    return block + "\r\n";
+}
+
+enum class Mode { None, Text, Raw };
+
+void block(benchmark::State& state, Mode mode, bool hex)
+{
+    QTemporaryDir dir;
+    NullLog log;
+    Recorder recorder(log);
+    if (mode != Mode::None)
+        recorder.start({dir.filePath(QStringLiteral("r")),
+                        mode == Mode::Raw ? RecordFormat::Raw : RecordFormat::Text});
+    // A clock that moves 1 ms per block: blocks follow each other without separators.
+    auto now = std::chrono::steady_clock::time_point();
+    LogFormatter formatter(
+        recorder, [&now] { return now += std::chrono::milliseconds(1); },
+        [] { return QStringLiteral("12:00:00"); });
+    const QByteArray data = lineBlock();
+    for (auto _ : state) {
+        recorder.received(data);
+        if (hex)
+            formatter.showAsHex(data);
+        else
+            formatter.showAsText(data);
+    }
+    recorder.stop();
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+
+void BM_text_noRecord(benchmark::State& state)
+{
+    block(state, Mode::None, false);
+}
+void BM_text_textRecord(benchmark::State& state)
+{
+    block(state, Mode::Text, false);
+}
+void BM_text_rawRecord(benchmark::State& state)
+{
+    block(state, Mode::Raw, false);
+}
+void BM_hex_noRecord(benchmark::State& state)
+{
+    block(state, Mode::None, true);
+}
+void BM_hex_textRecord(benchmark::State& state)
+{
+    block(state, Mode::Text, true);
+}
+
+// Fixed counts: a run long enough to fill the 32 MB queue would measure dropping, not writing.
+BENCHMARK(BM_text_noRecord)->Iterations(200'000);
+BENCHMARK(BM_text_textRecord)->Iterations(200'000);
+BENCHMARK(BM_text_rawRecord)->Iterations(200'000);
+BENCHMARK(BM_hex_noRecord)->Iterations(100'000);
+BENCHMARK(BM_hex_textRecord)->Iterations(100'000);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(
+        {{"text block, text record / none", "BM_text_textRecord", "BM_text_noRecord"},
+         {"text block, raw record / none", "BM_text_rawRecord", "BM_text_noRecord"},
+         {"hex block, text record / none", "BM_hex_textRecord", "BM_hex_noRecord"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

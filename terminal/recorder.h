@@ -1,0 +1,58 @@
+#pragma once
+
+#include "terminal/logsink.h"
+#include "terminal/recordformat.h"
+#include "terminal/recordtext.h"
+
+#include <QObject>
+#include <memory>
+#include <mutex>
+
+class RecordFile;
+
+// Stands between the worker and the window's log: every operation goes on to the log, and while a
+// record runs, every block also goes to its file, in the log's text or as the raw bytes. Fed where
+// the worker writes, it sees every block whatever the view later batches or drops. Started and
+// stopped on the window thread; its signals arrive there.
+class Recorder : public QObject, public LogSink
+{
+    Q_OBJECT
+public:
+    explicit Recorder(LogSink& log, QObject* parent = nullptr);
+    ~Recorder() override;
+
+    // Window side. start() appends to target.path; false when it cannot be opened (failed() says
+    // why). A running record is stopped first.
+    bool start(const RecordTarget& target);
+    // Writes what is queued and closes the file; quick and safe on the window's close path.
+    void stop();
+    bool isRecording() const;
+
+    // Worker side.
+    void addLine(const QString& line) override;
+    void appendText(const QByteArray& bytes) override;
+    void scrollToEnd() override;
+    void clear() override;
+    void received(QByteArrayView block) override;
+
+signals:
+    void started(const RecordTarget& target);
+    void stopped(const QString& path);
+    // The record could not start, or a write error stopped it; reason is Russian.
+    void failed(const QString& path, const QString& reason, bool wasRunning);
+    void lostBytes(qint64 total);
+
+private:
+    void writeFailed(quint64 generation, const QString& reason);
+    void lostInFile(quint64 generation, qint64 total);
+    std::unique_ptr<RecordFile> takeFile();
+
+    LogSink& log_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<RecordFile> file_;
+    RecordFormat format_ = RecordFormat::Text;
+    RecordText text_;
+    QString path_;
+    // Tells a late event of an earlier file from one of the file now open.
+    quint64 generation_ = 0;
+};

@@ -1,0 +1,118 @@
+#include "terminal/logformatter.h"
+#include "terminal/logmodel.h"
+#include "terminal/recorder.h"
+#include "terminal/recordmessages.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The recorder between a formatter and the log model, fed as the worker feeds it.
+class RecorderTest : public testing::Test
+{
+protected:
+    void receive(const QByteArray& block, bool hex = false)
+    {
+        recorder_.received(block);
+        if (hex)
+            formatter_.showAsHex(block);
+        else
+            formatter_.showAsText(block);
+        now_ += 300ms; // every block after a gap, so separators are part of the record
+    }
+    void receiveSample()
+    {
+        receive("line one\r\n\xCF\xF0\xE8");
+        recorder_.addLine(QStringLiteral("-32")); // an error line
+        receive(QByteArray(1000, 'L') + "\n");
+        receive(QByteArray("\x00\x01\xFE\xFF", 4), true);
+    }
+    QString logTextWithLf() const
+    {
+        return log_.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir_;
+    LogModel log_;
+    Recorder recorder_{log_};
+    std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
+    LogFormatter formatter_{recorder_, [this] { return now_; },
+                            [] { return QStringLiteral("12:00:00"); }};
+};
+
+TEST_F(RecorderTest, TextRecordIsTheLogsTextAndRawRecordTheBytesReceived)
+{
+    ASSERT_TRUE(recorder_.start({path("text.log"), RecordFormat::Text}));
+    QSignalSpy started(&recorder_, &Recorder::started);
+    receiveSample();
+    recorder_.stop();
+    EXPECT_EQ(QString::fromUtf8(contents(path("text.log"))), logTextWithLf());
+    EXPECT_TRUE(log_.text().contains(QString(1000, u'L')));
+
+    ASSERT_TRUE(recorder_.start({path("raw.bin"), RecordFormat::Raw}));
+    receiveSample();
+    recorder_.stop();
+    EXPECT_EQ(contents(path("raw.bin")), QByteArray("line one\r\n\xCF\xF0\xE8") +
+                                             QByteArray(1000, 'L') + "\n" +
+                                             QByteArray("\x00\x01\xFE\xFF", 4));
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(RecorderTest, StoppedAndRestartedItAppendsOnlyWhatCameWhileRunning)
+{
+    QSignalSpy stopped(&recorder_, &Recorder::stopped);
+    receive("before ");
+    ASSERT_TRUE(recorder_.start({path("r.log"), RecordFormat::Raw}));
+    EXPECT_TRUE(recorder_.isRecording());
+    receive("one ");
+    recorder_.stop();
+    EXPECT_FALSE(recorder_.isRecording());
+    receive("between ");
+    ASSERT_TRUE(recorder_.start({path("r.log"), RecordFormat::Raw}));
+    receive("two");
+    recorder_.stop();
+    EXPECT_EQ(contents(path("r.log")), "one two");
+    EXPECT_EQ(stopped.size(), 2);
+    EXPECT_TRUE(log_.text().contains(QStringLiteral("before ")));
+}
+
+TEST_F(RecorderTest, AFileThatCannotBeOpenedIsReportedAndNothingStarts)
+{
+    QSignalSpy failed(&recorder_, &Recorder::failed);
+    EXPECT_FALSE(recorder_.start({path("missing/r.log"), RecordFormat::Text}));
+    EXPECT_FALSE(recorder_.isRecording());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("нет такой папки"));
+    EXPECT_FALSE(failed[0][2].toBool()) << "reported as a running record that stopped";
+}
+
+TEST_F(RecorderTest, AWriteErrorStopsTheRecordAndTheLogGoesOn)
+{
+    QSignalSpy failed(&recorder_, &Recorder::failed);
+    ASSERT_TRUE(recorder_.start({path("r.log"), RecordFormat::Text}));
+    receive("kept");
+    ASSERT_TRUE(QFile::remove(path("r.log")));
+    ASSERT_TRUE(failed.wait(5000)) << "no write error reported";
+    EXPECT_EQ(failed[0][0].toString(), path("r.log"));
+    EXPECT_EQ(failed[0][1].toString(), recordmessages::fileRemoved());
+    EXPECT_TRUE(failed[0][2].toBool());
+    EXPECT_FALSE(recorder_.isRecording());
+    receive("after");
+    EXPECT_TRUE(log_.text().endsWith(QStringLiteral("after")));
+    EXPECT_FALSE(QFile::exists(path("r.log"))) << "the stopped record wrote on";
+}
+
+} // namespace

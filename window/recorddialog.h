@@ -1,0 +1,19 @@
+#pragma once
+
+#include "terminal/recordformat.h"
+
+#include <QFileDialog>
+
+// Asks for the file a record appends to, and its format: the log's text or the raw bytes. An
+// existing file is offered without an overwrite warning, since it is appended to, not replaced.
+class RecordDialog : public QFileDialog
+{
+    Q_OBJECT
+public:
+    explicit RecordDialog(const RecordTarget& suggested, QWidget* parent = nullptr);
+
+    RecordTarget target() const;
+
+    static QString textFilter();
+    static QString rawFilter();
+};
