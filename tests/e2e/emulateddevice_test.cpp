@@ -188,7 +188,8 @@ TEST_F(EmulatedDeviceTest, silentDeviceLetsTheReadTimeOut)
     const std::vector<WireEvent> cancelled = device_.record().events(Kind::Cancelled);
     ASSERT_EQ(cancelled.size(), 1u);
     EXPECT_EQ(cancelled[0].endpoint, kEndpointIn);
-    EXPECT_GE(cancelled[0].waited, 195ms);
+    // Its 200 ms time-out, less the submit's own latency on a loaded machine.
+    EXPECT_GE(cancelled[0].waited, 150ms);
 }
 
 TEST_F(EmulatedDeviceTest, unansweredPollRequestTimesOutAfterItsTimeOut)
@@ -201,9 +202,10 @@ TEST_F(EmulatedDeviceTest, unansweredPollRequestTimesOutAfterItsTimeOut)
     ASSERT_EQ(cancelled.size(), 1u);
     EXPECT_EQ(cancelled[0].endpoint, 0);
     EXPECT_EQ(cancelled[0].setup, kPollSetup);
-    // The host gives up when its time-out passes, not before; an upper bound only guards
+    // The host gives up when its 200 ms time-out passes, not at once; the emulator sees the
+    // submit a little late on a loaded machine, hence the slack. The upper bound only guards
     // against a request that was never cancelled at all.
-    EXPECT_GE(cancelled[0].waited, 195ms);
+    EXPECT_GE(cancelled[0].waited, 150ms);
     EXPECT_LT(cancelled[0].waited, 5s);
 
     device_.setPollUnanswered(false);

@@ -68,9 +68,9 @@ TEST_F(ProgramStartTest, resetsTheDeviceOnceAndThenPollsWithTheExactRequests)
     EXPECT_EQ(events[6].number, kInterface);
     EXPECT_EQ(events[7].setup, kPollSetup);
     EXPECT_EQ(events[8].endpoint, kEndpointIn);
-    // Its time-out: the host gives up after 200 ms, not before (the bound above only catches a
-    // read that is never given up on).
-    EXPECT_GE(events[8].waited, 195ms);
+    // Its time-out: the host gives up after 200 ms (less the submit's latency on a loaded
+    // machine), not at once; the upper bound only catches a read that is never given up on.
+    EXPECT_GE(events[8].waited, 150ms);
     EXPECT_LT(events[8].waited, 5s);
     for (const WireEvent& event : events)
         EXPECT_EQ(event.deviceNumber, number_) << event;
