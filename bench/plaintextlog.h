@@ -18,7 +18,7 @@ public:
     static constexpr int kDefaultMaxLineLength = 256;
 
     explicit PlainTextLog(QWidget* parent = nullptr, int scrollbackLines = kDefaultScrollbackLines,
-                     int maxLineLength = kDefaultMaxLineLength);
+                          int maxLineLength = kDefaultMaxLineLength);
 
     void addLine(const QString& line) override;
     void appendText(const QByteArray& bytes) override;

@@ -24,7 +24,8 @@ struct UsbBus {
 // The dozen USB calls the terminal makes, in the libusb-0.1 vocabulary: every call returns a byte
 // count or 0 on success and a negative errno value on failure. Calls on one handle may come from
 // two threads at once (the poll and the key send).
-class UsbApi {
+class UsbApi
+{
 public:
     virtual ~UsbApi() = default;
 
@@ -44,8 +45,8 @@ public:
     virtual int claimInterface(UsbDevHandle* handle, int interface) = 0;
     virtual int releaseInterface(UsbDevHandle* handle, int interface) = 0;
 
-    virtual int controlMsg(UsbDevHandle* handle, int requestType, int request, int value,
-                           int index, char* bytes, int size, int timeoutMs) = 0;
+    virtual int controlMsg(UsbDevHandle* handle, int requestType, int request, int value, int index,
+                           char* bytes, int size, int timeoutMs) = 0;
     virtual int bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size,
                          int timeoutMs) = 0;
     virtual int bulkWrite(UsbDevHandle* handle, int endpoint, const char* bytes, int size,

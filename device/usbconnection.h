@@ -13,7 +13,8 @@ class Tone;
 // The one connection to the device: finds, opens and closes it and makes the two exchanges the
 // terminal has with it. The worker thread scans and polls; the key thread sends on the same
 // handle at the same time, which libusb-1.0 allows.
-class UsbConnection {
+class UsbConnection
+{
 public:
     using Block = std::array<char, 64>;
 

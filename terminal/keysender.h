@@ -2,14 +2,14 @@
 
 #include <QObject>
 #include <QThread>
-
 #include <cstdint>
 
 class UsbConnection;
 
 // Sends typed characters to the device on a thread of its own, in typing order, so that a key
 // send (up to 11 ms of transfer time-outs) never blocks the window.
-class KeySender {
+class KeySender
+{
 public:
     explicit KeySender(UsbConnection& connection);
     ~KeySender();
@@ -22,5 +22,5 @@ public:
 private:
     UsbConnection& connection_;
     QThread thread_;
-    QObject context_;  // lives on thread_: the queued sends run there
+    QObject context_; // lives on thread_: the queued sends run there
 };

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The operations on the terminal's log. Line breaks in the log are CR LF.
-class LogSink {
+class LogSink
+{
 public:
     virtual ~LogSink() = default;
     // Appends line on a line of its own: after a CR LF unless the log is empty or ends with one,

@@ -10,7 +10,8 @@
 
 using namespace quellon;
 
-namespace {
+namespace
+{
 constexpr std::chrono::milliseconds kCyclePause{20};
 
 void sleepFor(std::chrono::milliseconds pause)

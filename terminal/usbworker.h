@@ -14,12 +14,13 @@ class WindowServices;
 // resets it once per run, then polls it and hands every block to the log. Stop it with
 // requestInterruption() and UsbConnection::stopTransfers(), then wait(); it ends at once unless
 // it is inside a reset, which cannot be cut short.
-class UsbWorker : public QThread {
+class UsbWorker : public QThread
+{
     Q_OBJECT
 public:
     // The time the worker reads and the way it pauses; empty members mean the real ones.
     struct Timing {
-        LogFormatter::Clock clock; // for the gap separators
+        LogFormatter::Clock clock;                            // for the gap separators
         std::function<void(std::chrono::milliseconds)> pause; // before every cycle
     };
 

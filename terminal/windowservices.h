@@ -3,7 +3,8 @@
 #include <QString>
 
 // What the worker may ask of the window besides the log. All are called from the worker thread.
-class WindowServices {
+class WindowServices
+{
 public:
     virtual ~WindowServices() = default;
     virtual void setStatusText(const QString& text) = 0;

@@ -92,9 +92,8 @@ bool EmulatedDevice::preloadActive()
 
 int EmulatedDevice::plugIn()
 {
-    const int number = lastDeviceNumber_ = lastDeviceNumber_ >= kLastDeviceNumber
-                                               ? kFirstDeviceNumber
-                                               : lastDeviceNumber_ + 1;
+    const int number = lastDeviceNumber_ =
+        lastDeviceNumber_ >= kLastDeviceNumber ? kFirstDeviceNumber : lastDeviceNumber_ + 1;
     GError* error = nullptr;
     // The handler is in place before the node appears, so an open right after "add" works.
     if (attached_.insert(number).second)

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
-#include <QWindow>
 #include <QToolBar>
+#include <QWindow>
 
 namespace
 {
@@ -114,8 +114,8 @@ void MainWindow::startDeviceLink(UsbWorker::Timing timing)
 {
     connection_.init();
     connection_.setConnected(false);
-    worker_ = std::make_unique<UsbWorker>(connection_, recorder_, bridge_, nullptr,
-                                          std::move(timing));
+    worker_ =
+        std::make_unique<UsbWorker>(connection_, recorder_, bridge_, nullptr, std::move(timing));
     worker_->start();
 }
 

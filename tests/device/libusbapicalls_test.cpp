@@ -58,10 +58,10 @@ int recordTransfer(libusb_transfer* transfer)
     const unsigned timeout = transfer->timeout;
     if (transfer->type == LIBUSB_TRANSFER_TYPE_CONTROL) {
         const libusb_control_setup* setup = libusb_control_transfer_get_setup(transfer);
-        return answerCall("control", {setup->bmRequestType, setup->bRequest,
-                                      libusb_le16_to_cpu(setup->wValue),
-                                      libusb_le16_to_cpu(setup->wIndex),
-                                      libusb_le16_to_cpu(setup->wLength), int(timeout)});
+        return answerCall("control",
+                          {setup->bmRequestType, setup->bRequest, libusb_le16_to_cpu(setup->wValue),
+                           libusb_le16_to_cpu(setup->wIndex), libusb_le16_to_cpu(setup->wLength),
+                           int(timeout)});
     }
     const bool in = transfer->endpoint & LIBUSB_ENDPOINT_IN;
     const auto* data = reinterpret_cast<const char*>(transfer->buffer);
@@ -86,7 +86,8 @@ int __wrap_libusb_submit_transfer(libusb_transfer* transfer)
         std::memcpy(transfer->buffer, answer.bytes.data(),
                     std::min<std::size_t>(answer.bytes.size(), transfer->length));
     // A control transfer's length counts its setup packet; what it moved does not.
-    const int setup = transfer->type == LIBUSB_TRANSFER_TYPE_CONTROL ? LIBUSB_CONTROL_SETUP_SIZE : 0;
+    const int setup =
+        transfer->type == LIBUSB_TRANSFER_TYPE_CONTROL ? LIBUSB_CONTROL_SETUP_SIZE : 0;
     const int all = in ? int(answer.bytes.size()) : transfer->length - setup;
     transfer->actual_length = answer.transferred >= 0 ? answer.transferred : all;
     complete(transfer, answer.status);

@@ -3,8 +3,8 @@
 #include "device/usbdeviceconstants.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
-#include "tests/fakes/waituntil.h"
 #include "tests/fakes/countingtone.h"
+#include "tests/fakes/waituntil.h"
 #include "tools/emulateddevice.h"
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 #include <atomic>
 
 // Counts beeps and makes no sound; it says it sounded, unless told it has no sound device.
-class CountingTone : public Tone {
+class CountingTone : public Tone
+{
 public:
     bool beep() override
     {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace
+{
 std::uintptr_t idOf(UsbDevHandle* handle)
 {
     return reinterpret_cast<std::uintptr_t>(handle);
@@ -197,15 +198,13 @@ int FakeUsbApi::releaseInterface(UsbDevHandle* handle, int interface)
     return answer(Op::ReleaseInterface, handle, {interface}, 0);
 }
 
-int FakeUsbApi::controlMsg(UsbDevHandle* handle, int requestType, int request, int value,
-                           int index, char*, int size, int timeoutMs)
+int FakeUsbApi::controlMsg(UsbDevHandle* handle, int requestType, int request, int value, int index,
+                           char*, int size, int timeoutMs)
 {
-    return answer(Op::ControlMsg, handle, {requestType, request, value, index, size, timeoutMs},
-                  0);
+    return answer(Op::ControlMsg, handle, {requestType, request, value, index, size, timeoutMs}, 0);
 }
 
-int FakeUsbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size,
-                         int timeoutMs)
+int FakeUsbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size, int timeoutMs)
 {
     std::function<void()> hook;
     {
@@ -231,8 +230,11 @@ int FakeUsbApi::bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int si
     }
     const int copied = std::min<int>(size, static_cast<int>(scripted.bytes.size()));
     std::memcpy(bytes, scripted.bytes.data(), static_cast<size_t>(copied));
-    calls_.push_back({Op::BulkRead, id, {endpoint, size, timeoutMs},
-                      scripted.bytes.substr(0, static_cast<size_t>(copied)), scripted.result});
+    calls_.push_back({Op::BulkRead,
+                      id,
+                      {endpoint, size, timeoutMs},
+                      scripted.bytes.substr(0, static_cast<size_t>(copied)),
+                      scripted.result});
     changed_.notify_all();
     const auto delay = readTimeoutDelay_;
     lock.unlock();

@@ -14,18 +14,32 @@
 
 // A scripted UsbApi: it returns the devices and results a test gives it and records every call.
 // Thread-safe, so the worker, the key thread and the test may all use it at once.
-class FakeUsbApi : public UsbApi {
+class FakeUsbApi : public UsbApi
+{
 public:
     enum class Op {
-        Init, FindBusses, FindDevices, GetBusses, Open, Close, SetConfiguration, ClaimInterface,
-        ReleaseInterface, ControlMsg, BulkRead, BulkWrite, ClearHalt, Reset, StopTransfers,
+        Init,
+        FindBusses,
+        FindDevices,
+        GetBusses,
+        Open,
+        Close,
+        SetConfiguration,
+        ClaimInterface,
+        ReleaseInterface,
+        ControlMsg,
+        BulkRead,
+        BulkWrite,
+        ClearHalt,
+        Reset,
+        StopTransfers,
     };
 
     struct Call {
         Op op;
-        std::uintptr_t handle = 0;  // 0 where the call takes none
-        std::vector<int> args;      // the call's integer arguments in order, without the handle
-        std::string data;           // bytes written, or bytes returned by a read
+        std::uintptr_t handle = 0; // 0 where the call takes none
+        std::vector<int> args;     // the call's integer arguments in order, without the handle
+        std::string data;          // bytes written, or bytes returned by a read
         int result = 0;
     };
 
@@ -68,8 +82,7 @@ public:
     int releaseInterface(UsbDevHandle* handle, int interface) override;
     int controlMsg(UsbDevHandle* handle, int requestType, int request, int value, int index,
                    char* bytes, int size, int timeoutMs) override;
-    int bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size,
-                 int timeoutMs) override;
+    int bulkRead(UsbDevHandle* handle, int endpoint, char* bytes, int size, int timeoutMs) override;
     int bulkWrite(UsbDevHandle* handle, int endpoint, const char* bytes, int size,
                   int timeoutMs) override;
     int clearHalt(UsbDevHandle* handle, unsigned endpoint) override;
@@ -94,7 +107,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<UsbBus> busses_;
     std::map<Op, std::deque<Scripted>> queued_;
-    std::map<std::uintptr_t, int> handleGeneration_;  // open handles and the plug they belong to
+    std::map<std::uintptr_t, int> handleGeneration_; // open handles and the plug they belong to
     int generation_ = 0;
     std::uintptr_t nextHandle_ = 1;
     std::string streaming_;

@@ -5,13 +5,13 @@
 #include "terminal/windowservices.h"
 
 #include <QStringList>
-
 #include <atomic>
 #include <mutex>
 
 // Stands in for the window: keeps the log in a LogModel and every status text in order. Safe to
 // read from the test thread while the worker writes.
-class RecordingWindow : public LogSink, public WindowServices {
+class RecordingWindow : public LogSink, public WindowServices
+{
 public:
     void addLine(const QString& line) override
     {

@@ -47,7 +47,8 @@ protected:
 
     void start(UsbWorker::Timing timing = {})
     {
-        worker = std::make_unique<UsbWorker>(connection, window, window, nullptr, std::move(timing));
+        worker =
+            std::make_unique<UsbWorker>(connection, window, window, nullptr, std::move(timing));
         worker->start();
     }
 
@@ -174,8 +175,8 @@ TEST_P(UsbWorkerRefusalTest, IsSaidOnceRetriedAndNeitherConnectedNorResetUntilIt
     // Allowed from the sixth try on: the usual start follows.
     ASSERT_TRUE(waitForStatusCount(4));
     EXPECT_EQ(window.statuses(),
-              QStringList({GetParam().status, statustexts::connected(),
-                           statustexts::initialising(), statustexts::connected()}));
+              QStringList({GetParam().status, statustexts::connected(), statustexts::initialising(),
+                           statustexts::connected()}));
     const auto calls = usb.calls();
     const auto firstReset = std::find_if(calls.begin(), calls.end(),
                                          [](const Call& call) { return call.op == Op::Reset; });
@@ -206,8 +207,9 @@ TEST_F(UsbWorkerTest, FailedUsbStartIsShownWithItsReasonAndTriedAgain)
     start();
     // The second try fails too; the third succeeds and finds no device.
     ASSERT_TRUE(waitForStatusCount(2));
-    EXPECT_EQ(window.statuses(), QStringList({QStringLiteral("USB недоступен: ошибка ввода-вывода (-5)"),
-                                              statustexts::notConnected()}));
+    EXPECT_EQ(window.statuses(),
+              QStringList({QStringLiteral("USB недоступен: ошибка ввода-вывода (-5)"),
+                           statustexts::notConnected()}));
     EXPECT_EQ(usb.count(Op::Init), 4);
 }
 
@@ -387,9 +389,8 @@ TEST_P(UsbWorkerPaceTest, EveryCycleComesAfterATwentyMillisecondPause)
     ASSERT_TRUE(stop());
 
     const int counted = cycles();
-    EXPECT_LE(counted, pausedMs.load() / 20 + 1)
-        << counted << (devicePresent ? " polls" : " scans") << " in " << pausedMs.load()
-        << " ms of pauses";
+    EXPECT_LE(counted, pausedMs.load() / 20 + 1) << counted << (devicePresent ? " polls" : " scans")
+                                                 << " in " << pausedMs.load() << " ms of pauses";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, UsbWorkerPaceTest, ::testing::Values(false, true),

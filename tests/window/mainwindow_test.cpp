@@ -34,9 +34,9 @@ protected:
     {
         api_.setReadTimeoutDelay(2ms);
         // The gap separators follow the test's clock, not the machine's speed.
-        window_ = std::make_unique<MainWindow>(
-            connection_, RecordTarget{}, nullptr,
-            UsbWorker::Timing{[this] { return clock_.now(); }, {}});
+        window_ =
+            std::make_unique<MainWindow>(connection_, RecordTarget{}, nullptr,
+                                         UsbWorker::Timing{[this] { return clock_.now(); }, {}});
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }

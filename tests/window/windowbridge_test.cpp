@@ -114,7 +114,8 @@ TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
 
     // No event loop runs here, so nothing is flushed: the worker stops once the queue is full.
     // Each block also costs a small share of its own, so somewhat fewer than this fit.
-    const bool filled = waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size() * 9 / 10; });
+    const bool filled =
+        waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size() * 9 / 10; });
     EXPECT_TRUE(filled);
     QTest::qSleep(100);
     const int whileFull = sent;
