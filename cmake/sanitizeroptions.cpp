@@ -20,5 +20,6 @@ extern "C" const char* __ubsan_default_options()
 // begins in libQt6Core.
 extern "C" const char* __tsan_default_options()
 {
-    return "ignore_noninstrumented_modules=1";
+    // QProcess's child runs a little of Qt before its exec, which ThreadSanitizer would end.
+    return "ignore_noninstrumented_modules=1:die_after_fork=0";
 }

@@ -1,12 +1,20 @@
 #include "device/libusbtransfers.h"
 
+#include <atomic>
 #include <libusb.h>
 
 namespace
 {
+// The thread that handles events may be another one than the transfer's own, so the flag is
+// written and read atomically; the release also hands over the transfer's outcome.
 void LIBUSB_CALL markCompleted(libusb_transfer* transfer)
 {
-    *static_cast<int*>(transfer->user_data) = 1;
+    std::atomic_ref(*static_cast<int*>(transfer->user_data)).store(1, std::memory_order_release);
+}
+
+bool isCompleted(int& completed)
+{
+    return std::atomic_ref(completed).load(std::memory_order_acquire) != 0;
 }
 } // namespace
 
@@ -25,7 +33,7 @@ int LibusbTransfers::run(libusb_context* context, libusb_transfer* transfer)
         running_.insert(transfer);
     }
     // As libusb's own synchronous calls wait: whichever thread handles events completes it.
-    while (!completed) {
+    while (!isCompleted(completed)) {
         const int result = libusb_handle_events_completed(context, &completed);
         if (result < 0 && result != LIBUSB_ERROR_INTERRUPTED)
             libusb_cancel_transfer(transfer);
