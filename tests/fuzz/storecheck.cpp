@@ -1,0 +1,158 @@
+#include "tests/fuzz/storecheck.h"
+
+#include "terminal/logrows.h"
+#include "tests/fuzz/fuzzfailure.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace
+{
+using Piece = StoreReference::Piece;
+
+QString describe(std::uint64_t id, QByteArrayView bytes, bool continues)
+{
+    return QStringLiteral("%1%2 [%3]")
+        .arg(id)
+        .arg(continues ? QStringLiteral(" continues") : QString())
+        .arg(QString::fromLatin1(bytes.toByteArray().toHex()));
+}
+
+QString describe(const std::vector<RowAnchor>& anchors)
+{
+    QStringList rows;
+    for (const RowAnchor& anchor : anchors)
+        rows += QStringLiteral("%1:%2").arg(anchor.line).arg(anchor.row);
+    return rows.join(u' ');
+}
+
+QString describe(LogPosition at)
+{
+    return QStringLiteral("%1:%2").arg(at.line).arg(at.column);
+}
+
+// Every row of every piece, found by laying the bytes out one at a time.
+std::vector<RowAnchor> rowsLaidOut(const std::vector<Piece>& kept, qsizetype width)
+{
+    std::vector<RowAnchor> rows;
+    for (const Piece& piece : kept) {
+        rows.push_back({piece.id, 0});
+        qsizetype column = 0;
+        for (qsizetype i = 0; i < piece.bytes.size(); ++i, ++column) {
+            if (column == width) {
+                rows.push_back({piece.id, rows.back().row + 1});
+                column = 0;
+            }
+        }
+    }
+    return rows;
+}
+
+void checkWalks(const LogRows& rows, const std::vector<RowAnchor>& expected)
+{
+    std::vector<RowAnchor> down{expected.front()};
+    while (down.size() <= expected.size()) {
+        const RowAnchor next = rows.moved(down.back(), 1);
+        if (next == down.back())
+            break;
+        down.push_back(next);
+    }
+    if (down != expected)
+        fuzzFailure("walking down the rows", describe(down), describe(expected));
+    std::vector<RowAnchor> up{expected.back()};
+    while (up.size() <= expected.size()) {
+        const RowAnchor next = rows.moved(up.back(), -1);
+        if (next == up.back())
+            break;
+        up.push_back(next);
+    }
+    std::reverse(up.begin(), up.end());
+    if (up != expected)
+        fuzzFailure("walking up the rows", describe(up), describe(expected));
+    for (const qsizetype viewRows : {1, 4}) {
+        const RowAnchor top =
+            expected[std::max<qsizetype>(0, qsizetype(expected.size()) - viewRows)];
+        if (rows.bottomTop(viewRows) != top)
+            fuzzFailure("the top row at the bottom", describe({rows.bottomTop(viewRows)}),
+                        describe({top}));
+    }
+}
+
+void checkPlaces(const LineStore& store, const LogRows& rows,
+                 const std::vector<RowAnchor>& expected)
+{
+    const qsizetype count = qsizetype(expected.size());
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype length = store.line(expected[k].line).size();
+        const LogPosition place{expected[k].line,
+                                std::min(length, expected[k].row * rows.columns())};
+        const LogPosition got = rows.positionAt(expected.front(), k, 0);
+        if (got != place)
+            fuzzFailure("the place at a row's start", describe(got), describe(place));
+        if (rows.rowOf(expected.front(), place, count) != k)
+            fuzzFailure("the row of a place",
+                        QString::number(rows.rowOf(expected.front(), place, count).value_or(-1)),
+                        QString::number(k));
+    }
+    if (rows.positionAt(expected.front(), count, 0) != store.end())
+        fuzzFailure("the place below the last row",
+                    describe(rows.positionAt(expected.front(), count, 0)), describe(store.end()));
+}
+
+// The pieces from one place to another, cut at the places' columns.
+std::vector<Piece> between(const std::vector<Piece>& kept, LogPosition from, LogPosition to)
+{
+    std::vector<Piece> cut;
+    if (to <= from)
+        return cut;
+    for (const Piece& piece : kept) {
+        if (piece.id < from.line || piece.id > to.line)
+            continue;
+        const qsizetype begin =
+            piece.id == from.line ? std::min(from.column, piece.bytes.size()) : 0;
+        const qsizetype end =
+            piece.id == to.line ? std::min(to.column, piece.bytes.size()) : piece.bytes.size();
+        cut.push_back({piece.id, piece.bytes.sliced(begin, std::max<qsizetype>(end - begin, 0)),
+                       piece.continues});
+    }
+    return cut;
+}
+} // namespace
+
+void checkStorePieces(const LineStore& store, const std::vector<Piece>& kept)
+{
+    if (store.firstId() != kept.front().id || store.endId() != kept.back().id + 1)
+        fuzzFailure("the ids the store holds",
+                    QStringLiteral("%1 to %2").arg(store.firstId()).arg(store.endId()),
+                    QStringLiteral("%1 to %2").arg(kept.front().id).arg(kept.back().id + 1));
+    std::size_t bytes = 0;
+    for (const Piece& piece : kept) {
+        if (store.line(piece.id) != piece.bytes ||
+            store.continuesPrevious(piece.id) != piece.continues)
+            fuzzFailure("a piece of the store",
+                        describe(piece.id, store.line(piece.id), store.continuesPrevious(piece.id)),
+                        describe(piece.id, piece.bytes, piece.continues));
+        bytes += std::size_t(piece.bytes.size());
+    }
+    if (store.byteCount() != bytes)
+        fuzzFailure("the store's byte count", QString::number(store.byteCount()),
+                    QString::number(bytes));
+}
+
+void checkStoreTextAndRows(const LineStore& store, const std::vector<Piece>& kept)
+{
+    if (store.text(store.start(), store.end()) != joinedText(kept))
+        fuzzFailure("the store's text", store.text(store.start(), store.end()), joinedText(kept));
+    const std::size_t third = kept.size() / 3;
+    const LogPosition from{kept[third].id, 1};
+    const LogPosition to{kept[kept.size() - 1 - third].id, 2};
+    if (store.text(from, to) != joinedText(between(kept, from, to)))
+        fuzzFailure("the store's text between two places", store.text(from, to),
+                    joinedText(between(kept, from, to)));
+    for (const qsizetype width : {1, 3, 7}) {
+        const LogRows rows(store, width);
+        const std::vector<RowAnchor> expected = rowsLaidOut(kept, width);
+        checkWalks(rows, expected);
+        checkPlaces(store, rows, expected);
+    }
+}
