@@ -110,15 +110,21 @@ void LineStore::appendToLast(QByteArrayView bytes)
         last->lengthFlag += std::uint32_t(take);
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
-        while (bytes_ > maxBytes_ && records_.size() > 1)
-            dropOldest();
+        keepWithinCaps();
     }
 }
 
 void LineStore::openLine(bool continues)
 {
     records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u});
-    while (records_.size() > maxLines_)
+    keepWithinCaps();
+}
+
+// Both caps on every change: a piece longer than the byte cap stays while it is the open line,
+// and goes as soon as a line opens after it.
+void LineStore::keepWithinCaps()
+{
+    while (records_.size() > 1 && (records_.size() > maxLines_ || bytes_ > maxBytes_))
         dropOldest();
 }
 

@@ -63,6 +63,7 @@ private:
     void appendToLast(QByteArrayView bytes);
     void openLine(bool continues);
     void moveLastToNewChunk();
+    void keepWithinCaps();
     void dropOldest();
     std::uint64_t addressOf(const Record& record) const;
     char* at(std::uint64_t address);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // chunk exactly, ones past the longest piece), with both caps dropping the oldest lines.
 TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
 {
-    for (const auto [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
+    for (const auto& [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
                                             {1'000'000, 3 * LineStore::kDefaultChunkSize}}) {
         LineStore store(maxLines, maxBytes);
         std::deque<std::string> model{""};
@@ -120,6 +120,21 @@ TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
             ASSERT_EQ(lines[i], model[skipped + i]) << i;
         EXPECT_GT(store.firstId(), 0u) << "nothing was dropped; the test proves nothing";
     }
+}
+
+// Only the open last line may stay over the byte cap; the break that closes it must not leave it
+// there. Reachable when a piece is longer than the byte cap.
+TEST(LineStoreTest, ALineOverTheByteCapGoesOnceABreakClosesIt)
+{
+    LineStore store(100, 6, 16, 16);
+    store.appendText("abcdefgh");
+    EXPECT_EQ(storeText(store), QStringLiteral("abcdefgh")) << "the open line stays whole";
+    store.appendText("\r\n");
+    EXPECT_EQ(store.byteCount(), 0u);
+    EXPECT_EQ(storeText(store), QString());
+    store.addLine(QStringLiteral("0123456789"));
+    EXPECT_EQ(store.byteCount(), 0u);
+    EXPECT_EQ(store.lineCount(), 1u);
 }
 
 TEST(LineStoreTest, ALineLongerThanAPieceReadsWholeAndClearStartsAfresh)
