@@ -33,6 +33,7 @@ constexpr StoreShape kShapes[] = {
     {6, 1000, 5, 8},  // the line cap drops; a chunk holds one piece and a bit
     {200, 40, 7, 16}, // the byte cap drops; pieces do not divide a chunk
     {12, 48, 16, 16}, // both caps; a full piece fills a chunk exactly
+    {8, 6, 16, 32},   // a piece may outgrow the byte cap: the open line alone stays over it
 };
 
 // Reads the script; every read past the end gives zeros, so any input is a valid script.
