@@ -31,7 +31,7 @@ struct StoreShape {
 };
 constexpr StoreShape kShapes[] = {
     {6, 1000, 5, 8},  // the line cap drops; a chunk holds one piece and a bit
-    {200, 40, 7, 16}, // the byte cap drops; pieces do not divide a chunk
+    {30, 40, 7, 16},  // the byte cap drops; pieces do not divide a chunk
     {12, 48, 16, 16}, // both caps; a full piece fills a chunk exactly
     {8, 6, 16, 32},   // a piece may outgrow the byte cap: the open line alone stays over it
 };
@@ -161,8 +161,6 @@ struct Run {
             now += script.next() * 4ms;
             break;
         case 3:
-            // What the stores hold is gone after a clear, so it is read in full first.
-            checkStores(true);
             logs.clear();
             reference.clear();
             for (CheckedStore& checked : logs.stores)

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -78,25 +79,33 @@ void checkWalks(const LogRows& rows, const std::vector<RowAnchor>& expected)
     }
 }
 
+// Rows spread over the log, each reached from a top row halfway to it: positionAt and rowOf walk
+// the rows, so every row would make the check quadratic.
 void checkPlaces(const LineStore& store, const LogRows& rows,
                  const std::vector<RowAnchor>& expected)
 {
     const qsizetype count = qsizetype(expected.size());
-    for (qsizetype k = 0; k < count; ++k) {
+    std::vector<qsizetype> picked{count - 1};
+    for (qsizetype k = 0; k < count - 1; k += std::max<qsizetype>(1, count / 8))
+        picked.push_back(k);
+    for (const qsizetype k : picked) {
+        const RowAnchor top = expected[k / 2];
+        const qsizetype below = k - k / 2;
         const qsizetype length = store.line(expected[k].line).size();
         const LogPosition place{expected[k].line,
                                 std::min(length, expected[k].row * rows.columns())};
-        const LogPosition got = rows.positionAt(expected.front(), k, 0);
+        const LogPosition got = rows.positionAt(top, below, 0);
         if (got != place)
             fuzzFailure("the place at a row's start", describe(got), describe(place));
-        if (rows.rowOf(expected.front(), place, count) != k)
-            fuzzFailure("the row of a place",
-                        QString::number(rows.rowOf(expected.front(), place, count).value_or(-1)),
-                        QString::number(k));
+        const std::optional<qsizetype> row = rows.rowOf(top, place, count);
+        if (row != below)
+            fuzzFailure("the row of a place", QString::number(row.value_or(-1)),
+                        QString::number(below));
     }
-    if (rows.positionAt(expected.front(), count, 0) != store.end())
-        fuzzFailure("the place below the last row",
-                    describe(rows.positionAt(expected.front(), count, 0)), describe(store.end()));
+    const RowAnchor last = expected.back();
+    if (rows.positionAt(last, 1, 0) != store.end())
+        fuzzFailure("the place below the last row", describe(rows.positionAt(last, 1, 0)),
+                    describe(store.end()));
 }
 
 // The pieces from one place to another, cut at the places' columns.
