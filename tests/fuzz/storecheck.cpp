@@ -101,6 +101,14 @@ void checkPlaces(const LineStore& store, const LogRows& rows,
         if (row != below)
             fuzzFailure("the row of a place", QString::number(row.value_or(-1)),
                         QString::number(below));
+        // A line's end shows at the end of its last row, even where that row is full.
+        qsizetype lastRow = k;
+        while (lastRow + 1 < count && expected[lastRow + 1].line == expected[k].line)
+            ++lastRow;
+        const std::optional<qsizetype> endRow = rows.rowOf(top, {expected[k].line, length}, count);
+        if (endRow != lastRow - k / 2)
+            fuzzFailure("the row of a line's end", QString::number(endRow.value_or(-1)),
+                        QString::number(lastRow - k / 2));
     }
     const RowAnchor last = expected.back();
     if (rows.positionAt(last, 1, 0) != store.end())
