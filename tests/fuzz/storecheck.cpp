@@ -49,24 +49,25 @@ std::vector<RowAnchor> rowsLaidOut(const std::vector<Piece>& kept, qsizetype wid
     return rows;
 }
 
+// The rows met moving one row at a time from from until the move stops, at most limit of them.
+std::vector<RowAnchor> walk(const LogRows& rows, RowAnchor from, qsizetype step, std::size_t limit)
+{
+    std::vector<RowAnchor> met{from};
+    while (met.size() <= limit) {
+        const RowAnchor next = rows.moved(met.back(), step);
+        if (next == met.back())
+            break;
+        met.push_back(next);
+    }
+    return met;
+}
+
 void checkWalks(const LogRows& rows, const std::vector<RowAnchor>& expected)
 {
-    std::vector<RowAnchor> down{expected.front()};
-    while (down.size() <= expected.size()) {
-        const RowAnchor next = rows.moved(down.back(), 1);
-        if (next == down.back())
-            break;
-        down.push_back(next);
-    }
+    const std::vector<RowAnchor> down = walk(rows, expected.front(), 1, expected.size());
     if (down != expected)
         fuzzFailure("walking down the rows", describe(down), describe(expected));
-    std::vector<RowAnchor> up{expected.back()};
-    while (up.size() <= expected.size()) {
-        const RowAnchor next = rows.moved(up.back(), -1);
-        if (next == up.back())
-            break;
-        up.push_back(next);
-    }
+    std::vector<RowAnchor> up = walk(rows, expected.back(), -1, expected.size());
     std::reverse(up.begin(), up.end());
     if (up != expected)
         fuzzFailure("walking up the rows", describe(up), describe(expected));
