@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
 {
     for (const auto& [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
-                                            {1'000'000, 3 * LineStore::kDefaultChunkSize}}) {
+                                             {1'000'000, 3 * LineStore::kDefaultChunkSize}}) {
         LineStore store(maxLines, maxBytes);
         std::deque<std::string> model{""};
         QRandomGenerator random(7);
