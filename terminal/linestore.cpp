@@ -4,10 +4,14 @@
 #include "terminal/windows1251.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes)
-    : maxLines_(std::max<std::size_t>(maxLines, 2)), maxBytes_(std::max<std::size_t>(maxBytes, 1))
+LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes, std::size_t maxPiece,
+                     std::size_t chunkSize)
+    : maxLines_(std::max<std::size_t>(maxLines, 2)), maxBytes_(std::max<std::size_t>(maxBytes, 1)),
+      maxPiece_(std::clamp<std::size_t>(maxPiece, 1, kContinues - 1)),
+      chunkShift_(unsigned(std::bit_width(std::bit_ceil(std::max(chunkSize, maxPiece_))) - 1))
 {
     clear();
 }
@@ -91,13 +95,13 @@ void LineStore::appendToLast(QByteArrayView bytes)
     while (!bytes.isEmpty()) {
         Record* last = &records_.back();
         std::size_t length = last->lengthFlag & ~kContinues;
-        if (length == kMaxPiece) {
+        if (length == maxPiece_) {
             openLine(true);
             last = &records_.back();
             length = 0;
         }
-        const std::size_t take = std::min<std::size_t>(bytes.size(), kMaxPiece - length);
-        if (writeAt_ + take > (firstChunk_ + chunks_.size()) * kChunkSize) {
+        const std::size_t take = std::min<std::size_t>(bytes.size(), maxPiece_ - length);
+        if (writeAt_ + take > (firstChunk_ + chunks_.size()) << chunkShift_) {
             moveLastToNewChunk();
             last = &records_.back();
         }
@@ -106,30 +110,36 @@ void LineStore::appendToLast(QByteArrayView bytes)
         last->lengthFlag += std::uint32_t(take);
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
-        while (bytes_ > maxBytes_ && records_.size() > 1)
-            dropOldest();
+        keepWithinCaps();
     }
 }
 
 void LineStore::openLine(bool continues)
 {
     records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u});
-    while (records_.size() > maxLines_)
+    keepWithinCaps();
+}
+
+// Both caps on every change: a piece longer than the byte cap stays while it is the open line,
+// and goes as soon as a line opens after it.
+void LineStore::keepWithinCaps()
+{
+    while (records_.size() > 1 && (records_.size() > maxLines_ || bytes_ > maxBytes_))
         dropOldest();
 }
 
 // A line never spans two chunks: the open line moves, whole, to the start of a fresh one. It is
-// at most kMaxPiece long, so a chunk wastes at most that much.
+// at most a piece long, so a chunk wastes at most that much.
 void LineStore::moveLastToNewChunk()
 {
     if (spareChunks_.empty())
-        spareChunks_.push_back(std::make_unique<char[]>(kChunkSize));
+        spareChunks_.push_back(std::make_unique<char[]>(chunkSize()));
     const bool firstChunk = chunks_.empty();
     chunks_.push_back(std::move(spareChunks_.back()));
     spareChunks_.pop_back();
     if (firstChunk)
-        firstChunk_ = writeAt_ / kChunkSize;
-    const std::uint64_t fresh = (firstChunk_ + chunks_.size() - 1) * kChunkSize;
+        firstChunk_ = writeAt_ >> chunkShift_;
+    const std::uint64_t fresh = (firstChunk_ + chunks_.size() - 1) << chunkShift_;
     Record& last = records_.back();
     const std::size_t length = last.lengthFlag & ~kContinues;
     if (length > 0)
@@ -144,7 +154,7 @@ void LineStore::dropOldest()
     records_.pop_front();
     ++firstId_;
     // Chunks that no line reaches into any more are kept for reuse: one spare is enough.
-    const std::uint64_t firstUsed = addressOf(records_.front()) / kChunkSize;
+    const std::uint64_t firstUsed = addressOf(records_.front()) >> chunkShift_;
     while (chunks_.size() > 1 && firstChunk_ < firstUsed) {
         if (spareChunks_.empty())
             spareChunks_.push_back(std::move(chunks_.front()));
@@ -157,16 +167,16 @@ std::uint64_t LineStore::addressOf(const Record& record) const
 {
     // The bytes kept span far less than 4 GB, so the low 32 bits place an address after the
     // first chunk's start.
-    const std::uint64_t base = firstChunk_ * kChunkSize;
+    const std::uint64_t base = firstChunk_ << chunkShift_;
     return base + std::uint32_t(record.start - std::uint32_t(base));
 }
 
 char* LineStore::at(std::uint64_t address)
 {
-    return chunks_[address / kChunkSize - firstChunk_].get() + address % kChunkSize;
+    return chunks_[(address >> chunkShift_) - firstChunk_].get() + (address & (chunkSize() - 1));
 }
 
 const char* LineStore::at(std::uint64_t address) const
 {
-    return chunks_[address / kChunkSize - firstChunk_].get() + address % kChunkSize;
+    return chunks_[(address >> chunkShift_) - firstChunk_].get() + (address & (chunkSize() - 1));
 }

@@ -13,18 +13,22 @@
 // Lines are numbered by ids that never repeat, so a position in the log survives appends and
 // drops. Appending and dropping the oldest line are O(1): the bytes sit in a ring of fixed-size
 // chunks, the lines in a ring of 8-byte records. The last line is open: what comes without a
-// break continues it. A line longer than kMaxPiece goes on in further lines marked as
-// continuing the one before; the text joins them without a break.
+// break continues it. A line longer than a piece goes on in further lines marked as continuing
+// the one before; the text joins them without a break.
 class LineStore
 {
 public:
     static constexpr std::size_t kDefaultMaxLines = 1'000'000;
     static constexpr std::size_t kDefaultMaxBytes = 64u << 20;
-    static constexpr std::size_t kMaxPiece = 64 * 1024;
-    static constexpr std::size_t kChunkSize = 1u << 20;
+    static constexpr std::size_t kDefaultMaxPiece = 64 * 1024;
+    static constexpr std::size_t kDefaultChunkSize = 1u << 20;
 
+    // A chunk is a power of two at least one piece long; small pieces and chunks let a test reach
+    // chunk ends and split lines in a few bytes.
     explicit LineStore(std::size_t maxLines = kDefaultMaxLines,
-                       std::size_t maxBytes = kDefaultMaxBytes);
+                       std::size_t maxBytes = kDefaultMaxBytes,
+                       std::size_t maxPiece = kDefaultMaxPiece,
+                       std::size_t chunkSize = kDefaultChunkSize);
 
     // The log operations, with the log's line rules (logtext.h).
     void addLine(const QString& line);
@@ -37,6 +41,8 @@ public:
     std::uint64_t lastId() const { return endId() - 1; }
     std::size_t lineCount() const { return records_.size(); }
     std::size_t byteCount() const { return bytes_; }
+    std::size_t maxPiece() const { return maxPiece_; }
+    std::size_t chunkSize() const { return std::size_t(1) << chunkShift_; }
     bool contains(std::uint64_t id) const { return id >= firstId_ && id < endId(); }
 
     QByteArrayView line(std::uint64_t id) const;
@@ -57,6 +63,7 @@ private:
     void appendToLast(QByteArrayView bytes);
     void openLine(bool continues);
     void moveLastToNewChunk();
+    void keepWithinCaps();
     void dropOldest();
     std::uint64_t addressOf(const Record& record) const;
     char* at(std::uint64_t address);
@@ -64,6 +71,8 @@ private:
 
     const std::size_t maxLines_;
     const std::size_t maxBytes_;
+    const std::size_t maxPiece_;
+    const unsigned chunkShift_;
     std::deque<Record> records_;
     std::deque<std::unique_ptr<char[]>> chunks_;
     std::vector<std::unique_ptr<char[]>> spareChunks_;

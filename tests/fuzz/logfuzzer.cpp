@@ -1,14 +1,18 @@
 // libFuzzer target: the input is a script of operations on the log (text and hex blocks, clock
-// steps, clear, lines); the formatter writing into the log model must give exactly the text the
-// independent reference gives.
+// steps, clear, lines). The formatter writes into the log model and into line stores with small
+// caps and pieces; the model must give exactly the text the independent reference gives, and
+// each store must keep exactly what its reference keeps.
+#include "terminal/linestore.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
+#include "tests/fuzz/fuzzfailure.h"
 #include "tests/fuzz/logreference.h"
+#include "tests/fuzz/storecheck.h"
+#include "tests/fuzz/storereference.h"
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <deque>
 #include <optional>
 
 namespace
@@ -17,6 +21,20 @@ using namespace std::chrono_literals;
 
 const QString kTime = QStringLiteral("12:00:00");
 constexpr qsizetype kMaxBlock = 64;
+
+// Caps and pieces small enough that a short script drops lines, ends chunks and splits lines.
+struct StoreShape {
+    std::size_t maxLines;
+    std::size_t maxBytes;
+    std::size_t maxPiece;
+    std::size_t chunkSize;
+};
+constexpr StoreShape kShapes[] = {
+    {6, 1000, 5, 8},  // the line cap drops; a chunk holds one piece and a bit
+    {30, 40, 7, 16},  // the byte cap drops; pieces do not divide a chunk
+    {12, 48, 16, 16}, // both caps; a full piece fills a chunk exactly
+    {8, 6, 16, 32},   // a piece may outgrow the byte cap: the open line alone stays over it
+};
 
 // Reads the script; every read past the end gives zeros, so any input is a valid script.
 class Script
@@ -46,18 +64,69 @@ QByteArray takeBlock(Script& script)
     return block.isEmpty() ? QByteArray(1, '\0') : block;
 }
 
+// A store and what it must keep.
+struct CheckedStore {
+    explicit CheckedStore(const StoreShape& shape)
+        : store(shape.maxLines, shape.maxBytes, shape.maxPiece, shape.chunkSize),
+          reference(shape.maxLines, shape.maxBytes, shape.maxPiece)
+    {
+    }
+    LineStore store;
+    StoreReference reference;
+};
+
+// Every log operation goes to the model and to each store, as the window's view passes them on.
+class Logs : public LogSink
+{
+public:
+    Logs()
+    {
+        for (const StoreShape& shape : kShapes)
+            stores.emplace_back(shape);
+    }
+    void addLine(const QString& line) override
+    {
+        model.addLine(line);
+        for (CheckedStore& checked : stores)
+            checked.store.addLine(line);
+    }
+    void appendText(const QByteArray& bytes) override
+    {
+        model.appendText(bytes);
+        for (CheckedStore& checked : stores)
+            checked.store.appendText(bytes);
+    }
+    void scrollToEnd() override { model.scrollToEnd(); }
+    void clear() override
+    {
+        model.clear();
+        for (CheckedStore& checked : stores)
+            checked.store.clear();
+    }
+
+    LogModel model;
+    std::deque<CheckedStore> stores;
+};
+
 struct Run {
-    LogModel log;
+    Logs logs;
     LogReference reference;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     std::optional<std::chrono::steady_clock::time_point> lastBlock;
-    LogFormatter formatter{log, [this] { return now; }, [] { return kTime; }};
+    LogFormatter formatter{logs, [this] { return now; }, [] { return kTime; }};
     int blocks = 0;
+
+    void expectLine(const QString& line)
+    {
+        reference.addLine(line);
+        for (CheckedStore& checked : logs.stores)
+            checked.reference.addLine(line);
+    }
 
     void separateGap(QChar fill)
     {
         if (!lastBlock || now - *lastBlock > 200ms)
-            reference.addLine(QString(16, fill) + kTime + QString(16, fill));
+            expectLine(QString(16, fill) + kTime + QString(16, fill));
         lastBlock = now;
         ++blocks;
     }
@@ -69,10 +138,14 @@ struct Run {
         else
             formatter.showAsText(block);
         separateGap(asHex ? u'*' : u'_');
-        if (asHex)
-            reference.appendBlockAsHex(block);
-        else
-            reference.appendBlockAsText(block);
+        if (asHex) {
+            for (const QString& row : hexRows(block))
+                expectLine(row);
+            return;
+        }
+        reference.appendBlockAsText(block);
+        for (CheckedStore& checked : logs.stores)
+            checked.reference.appendText(block);
     }
 
     void step(Script& script)
@@ -88,38 +161,46 @@ struct Run {
             now += script.next() * 4ms;
             break;
         case 3:
-            log.clear();
+            logs.clear();
             reference.clear();
+            for (CheckedStore& checked : logs.stores)
+                checked.reference.clear();
             break;
         case 4: {
             const QString line = QString::fromLatin1(script.take(script.next() % 8));
-            log.addLine(line);
-            reference.addLine(line);
+            logs.addLine(line);
+            expectLine(line);
             break;
         }
         }
     }
-};
 
-[[noreturn]] void fail(const char* what, const QString& got, const QString& expected)
-{
-    std::fprintf(stderr, "%s\n got:      %s\n expected: %s\n", what,
-                 got.toUtf8().toPercentEncoding(" ").constData(),
-                 expected.toUtf8().toPercentEncoding(" ").constData());
-    std::abort();
-}
+    void checkStores(bool textAndRows) const
+    {
+        for (const CheckedStore& checked : logs.stores) {
+            const std::vector<StoreReference::Piece> kept = checked.reference.kept();
+            checkStorePieces(checked.store, kept);
+            if (textAndRows)
+                checkStoreTextAndRows(checked.store, kept);
+        }
+    }
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Script script(data, size);
     Run run;
-    while (!script.atEnd())
+    while (!script.atEnd()) {
         run.step(script);
-    if (run.log.text() != run.reference.text())
-        fail("the log differs from the reference", run.log.text(), run.reference.text());
-    if (run.log.scrollCount() != run.blocks)
-        fail("not one scroll per block", QString::number(run.log.scrollCount()),
-             QString::number(run.blocks));
+        run.checkStores(false);
+    }
+    run.checkStores(true);
+    if (run.logs.model.text() != run.reference.text())
+        fuzzFailure("the log differs from the reference", run.logs.model.text(),
+                    run.reference.text());
+    if (run.logs.model.scrollCount() != run.blocks)
+        fuzzFailure("not one scroll per block", QString::number(run.logs.model.scrollCount()),
+                    QString::number(run.blocks));
     return 0;
 }

@@ -6,8 +6,8 @@ namespace
 {
 const QString kBreak = QStringLiteral("\r\n");
 constexpr int kHexRowBytes = 16;
+} // namespace
 
-// Every CR, LF and CR LF becomes one CR LF; NUL bytes are gone first, so a CR NUL LF is a pair.
 QByteArray withBreaksMended(const QByteArray& block)
 {
     QByteArray bytes = block;
@@ -25,14 +25,25 @@ QByteArray withBreaksMended(const QByteArray& block)
     return mended;
 }
 
-QString hexRow(const QByteArray& bytes)
+QString decodedWindows1251(const QByteArray& bytes)
 {
-    QString row;
-    for (const char byte : bytes)
-        row += QStringLiteral("%1 ").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
-    return row;
+    QStringDecoder decoder("windows-1251");
+    QString decoded = decoder.decode(bytes);
+    decoded.replace(QChar(0x98), QChar::ReplacementCharacter);
+    return decoded;
 }
-} // namespace
+
+QStringList hexRows(const QByteArray& block)
+{
+    QStringList rows;
+    for (qsizetype start = 0; start < block.size(); start += kHexRowBytes) {
+        QString row;
+        for (const char byte : block.mid(start, kHexRowBytes))
+            row += QStringLiteral("%1 ").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+        rows += row;
+    }
+    return rows;
+}
 
 void LogReference::addLine(const QString& line)
 {
@@ -44,15 +55,5 @@ void LogReference::addLine(const QString& line)
 
 void LogReference::appendBlockAsText(const QByteArray& block)
 {
-    QStringDecoder decoder("windows-1251");
-    QString decoded = decoder.decode(withBreaksMended(block));
-    // The one byte without a character in Windows-1251 (0x98) is shown as a replacement mark.
-    decoded.replace(QChar(0x98), QChar::ReplacementCharacter);
-    text_ += decoded;
-}
-
-void LogReference::appendBlockAsHex(const QByteArray& block)
-{
-    for (qsizetype start = 0; start < block.size(); start += kHexRowBytes)
-        addLine(hexRow(block.mid(start, kHexRowBytes)));
+    text_ += decodedWindows1251(withBreaksMended(block));
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The log's text rules written a second way, independently of terminal/: byte by byte, with the
 // decoder run over a whole block, for the fuzzer to hold the formatter and the log model against.
@@ -10,7 +11,6 @@ class LogReference
 public:
     void addLine(const QString& line);
     void appendBlockAsText(const QByteArray& block);
-    void appendBlockAsHex(const QByteArray& block);
     void clear() { text_.clear(); }
 
     const QString& text() const { return text_; }
@@ -18,3 +18,10 @@ public:
 private:
     QString text_;
 };
+
+// Every CR, LF and CR LF becomes one CR LF; NUL bytes are gone first, so a CR NUL LF is a pair.
+QByteArray withBreaksMended(const QByteArray& block);
+// Windows-1251 bytes as the log shows them: 0x98, which has no character, as a replacement mark.
+QString decodedWindows1251(const QByteArray& bytes);
+// The rows a block shown as hex makes: 16 bytes a row, each as two digits and a space.
+QStringList hexRows(const QByteArray& block);

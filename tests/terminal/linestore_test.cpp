@@ -80,16 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
 // chunk exactly, ones past the longest piece), with both caps dropping the oldest lines.
 TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
 {
-    for (const auto [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
-                                            {1'000'000, 3 * LineStore::kChunkSize}}) {
+    for (const auto& [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
+                                             {1'000'000, 3 * LineStore::kDefaultChunkSize}}) {
         LineStore store(maxLines, maxBytes);
         std::deque<std::string> model{""};
         QRandomGenerator random(7);
         std::size_t modelBytes = 0;
         for (int block = 0; block < 2000; ++block) {
             const int kind = random.bounded(40);
-            const std::size_t length = kind == 0   ? LineStore::kChunkSize
-                                       : kind == 1 ? LineStore::kMaxPiece + 17
+            const std::size_t length = kind == 0   ? LineStore::kDefaultChunkSize
+                                       : kind == 1 ? LineStore::kDefaultMaxPiece + 17
                                                    : random.bounded(200);
             std::string bytes(length, char('a' + block % 26));
             if (kind > 20)
@@ -122,10 +122,25 @@ TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
     }
 }
 
+// Only the open last line may stay over the byte cap; the break that closes it must not leave it
+// there. Reachable when a piece is longer than the byte cap.
+TEST(LineStoreTest, ALineOverTheByteCapGoesOnceABreakClosesIt)
+{
+    LineStore store(100, 6, 16, 16);
+    store.appendText("abcdefgh");
+    EXPECT_EQ(storeText(store), QStringLiteral("abcdefgh")) << "the open line stays whole";
+    store.appendText("\r\n");
+    EXPECT_EQ(store.byteCount(), 0u);
+    EXPECT_EQ(storeText(store), QString());
+    store.addLine(QStringLiteral("0123456789"));
+    EXPECT_EQ(store.byteCount(), 0u);
+    EXPECT_EQ(store.lineCount(), 1u);
+}
+
 TEST(LineStoreTest, ALineLongerThanAPieceReadsWholeAndClearStartsAfresh)
 {
     LineStore store;
-    const QByteArray longLine(int(LineStore::kMaxPiece) * 2 + 5, 'L');
+    const QByteArray longLine(int(LineStore::kDefaultMaxPiece) * 2 + 5, 'L');
     store.appendText(longLine + "\r\nnext");
     EXPECT_EQ(store.lineCount(), 4u);
     EXPECT_TRUE(store.continuesPrevious(store.firstId() + 1));
