@@ -23,3 +23,11 @@ extern "C" const char* __tsan_default_options()
     // QProcess's child runs a little of Qt before its exec, which ThreadSanitizer would end.
     return "ignore_noninstrumented_modules=1:die_after_fork=0";
 }
+
+// Qt's QMutex waits on futexes, which ThreadSanitizer does not see, so a functor posted to another
+// thread's event queue looks unordered against the copy of its captures. Only reports whose top
+// frame is that copy are left out; a race inside a slot's body is still reported.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race_top:QtPrivate::QFunctorSlotObject\n";
+}
