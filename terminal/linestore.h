@@ -41,7 +41,6 @@ public:
     std::uint64_t lastId() const { return endId() - 1; }
     std::size_t lineCount() const { return records_.size(); }
     std::size_t byteCount() const { return bytes_; }
-    std::size_t maxPiece() const { return maxPiece_; }
     std::size_t chunkSize() const { return std::size_t(1) << chunkShift_; }
     bool contains(std::uint64_t id) const { return id >= firstId_ && id < endId(); }
 

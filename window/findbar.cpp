@@ -102,7 +102,10 @@ void FindBar::scanSlice()
 
 void FindBar::logChanged()
 {
-    if (isVisible() && view_.search().isActive() && !scanTimer_.isActive())
+    // A hidden bar keeps its query but counts nothing; open() counts afresh.
+    if (!isVisible())
+        return;
+    if (view_.search().isActive() && !scanTimer_.isActive())
         scanTimer_.start();
     updateCount();
 }
@@ -121,11 +124,6 @@ void FindBar::findPrevious()
     const std::optional<LogPosition> current = view_.currentMatch();
     view_.showMatch(view_.search().previous(view_.store(), current.value_or(view_.searchStart())));
     updateCount();
-}
-
-QString FindBar::countText() const
-{
-    return count_->text();
 }
 
 void FindBar::updateCount()

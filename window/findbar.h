@@ -21,7 +21,6 @@ public:
     void close();
     void findNext();
     void findPrevious();
-    QString countText() const;
 
 signals:
     void closed();

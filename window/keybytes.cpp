@@ -1,5 +1,7 @@
 #include "window/keybytes.h"
 
+#include "terminal/windows1251.h"
+
 #include <QKeyEvent>
 
 QByteArray bytesForKey(const QKeyEvent& event)

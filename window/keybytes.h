@@ -1,7 +1,5 @@
 #pragma once
 
-#include "terminal/windows1251.h"
-
 #include <QByteArray>
 
 class QKeyEvent;

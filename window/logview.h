@@ -41,7 +41,6 @@ public:
     bool isFollowing() const { return following_; }
     std::uint64_t newLineCount() const;
     RowAnchor top() const { return top_; }
-    const LogLook& look() const { return look_; }
 
     LogSearch& search() { return search_; }
     // Marks the match at as the current one and scrolls it into view; the view stays there.
@@ -57,8 +56,6 @@ public:
     LogPosition positionAt(QPoint point, bool nearestGap = true) const;
     void scrollToLine(std::uint64_t line);
 
-    QAction* copyAction() const { return copyAction_; }
-    QAction* selectAllAction() const { return selectAllAction_; }
     QAction* findAction() const { return findAction_; }
     QAction* saveAction() const { return saveAction_; }
 
