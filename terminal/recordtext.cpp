@@ -1,7 +1,6 @@
 #include "terminal/recordtext.h"
 
 #include "terminal/logtext.h"
-#include "terminal/windows1251.h"
 
 QByteArray RecordText::line(const QString& line)
 {
@@ -12,19 +11,11 @@ QByteArray RecordText::line(const QString& line)
 
 QByteArray RecordText::text(const QByteArray& deviceBytes)
 {
-    // The log's own line rule, with LF where the log has CR LF.
-    QString text;
-    text.reserve(deviceBytes.size() * 2);
-    forEachLogPiece(
-        deviceBytes,
-        [&](QByteArrayView run) {
-            for (const char byte : run)
-                text += QChar(windows1251::toChar(static_cast<unsigned char>(byte)));
-            atLineStart_ = false;
-        },
-        [&] {
-            text += u'\n';
-            atLineStart_ = true;
-        });
+    QString text = logTextFromBytes(deviceBytes);
+    if (text.isEmpty())
+        return {};
+    // Every CR of the log's text stands in a CR LF pair, so dropping them leaves LF breaks.
+    text.remove(u'\r');
+    atLineStart_ = text.endsWith(u'\n');
     return text.toUtf8();
 }
