@@ -1,6 +1,7 @@
 #include "window/logpanel.h"
 
 #include "window/findbar.h"
+#include "window/logactions.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
 
@@ -25,8 +26,8 @@ LogPanel::LogPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(findBar_);
     setFocusProxy(view_);
 
-    connect(view_->findAction(), &QAction::triggered, findBar_, &FindBar::open);
-    connect(view_->saveAction(), &QAction::triggered, this, &LogPanel::saveLogAs);
+    connect(view_->logActions().find(), &QAction::triggered, findBar_, &FindBar::open);
+    connect(view_->logActions().save(), &QAction::triggered, this, &LogPanel::saveLogAs);
     connect(findBar_, &FindBar::closed, view_, [this] { view_->setFocus(); });
 }
 

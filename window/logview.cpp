@@ -2,6 +2,7 @@
 
 #include "window/keybytes.h"
 #include "window/logaccessible.h"
+#include "window/logactions.h"
 #include "window/logpainter.h"
 #include "window/newlinesbutton.h"
 
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -37,15 +37,9 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     newLinesButton_ = new NewLinesButton(viewport());
     connect(newLinesButton_, &QToolButton::clicked, this, &LogView::followEnd);
 
-    copyAction_ =
-        addLogAction(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    connect(copyAction_, &QAction::triggered, this, &LogView::copy);
-    selectAllAction_ = addLogAction(QStringLiteral("Выделить всё"),
-                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-    connect(selectAllAction_, &QAction::triggered, this, &LogView::selectAll);
-    findAction_ = addLogAction(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    saveAction_ =
-        addLogAction(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    actions_ = new LogActions(*this);
+    connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
+    connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
     LogAccessible::install();
@@ -53,15 +47,6 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     connect(this, &LogView::scrolled, this, &LogView::tellAssistiveTechnology);
     columns_ = columnsForWidth();
     seenFirstId_ = store_.firstId();
-}
-
-QAction* LogView::addLogAction(const QString& text, const QKeySequence& shortcut)
-{
-    auto* action = new QAction(text, this);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    addAction(action);
-    return action;
 }
 
 void LogView::addLine(const QString& line)
@@ -332,15 +317,7 @@ bool LogView::handleNavigationKey(const QKeyEvent& event)
 
 void LogView::keyPressEvent(QKeyEvent* event)
 {
-    // The actions' keys work also where no shortcut map is asked, before any byte is sent.
-    const QKeySequence pressed(event->keyCombination());
-    for (QAction* action : actions()) {
-        if (action->isEnabled() && action->shortcut() == pressed) {
-            action->trigger();
-            return;
-        }
-    }
-    if (handleNavigationKey(*event))
+    if (actions_->trigger(*event) || handleNavigationKey(*event))
         return;
     const QByteArray bytes = bytesForKey(*event);
     if (bytes.isEmpty()) {
@@ -408,11 +385,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
-    copyAction_->setEnabled(!selection_.isEmpty());
-    QMenu menu(this);
-    menu.addActions(actions());
-    menu.exec(event->globalPos());
-    copyAction_->setEnabled(true);
+    actions_->showMenu(event->globalPos(), !selection_.isEmpty());
 }
 
 void LogView::copy()

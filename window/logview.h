@@ -11,7 +11,7 @@
 #include <QAbstractScrollArea>
 #include <optional>
 
-class QAction;
+class LogActions;
 class NewLinesButton;
 
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
@@ -56,8 +56,7 @@ public:
     LogPosition positionAt(QPoint point, bool nearestGap = true) const;
     void scrollToLine(std::uint64_t line);
 
-    QAction* findAction() const { return findAction_; }
-    QAction* saveAction() const { return saveAction_; }
+    LogActions& logActions() const { return *actions_; }
 
 public slots:
     void copy();
@@ -82,7 +81,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QAction* addLogAction(const QString& text, const QKeySequence& shortcut);
     LogRows rows() const { return LogRows(store_, columns_); }
     qsizetype viewRows() const;
     qsizetype columnsForWidth() const;
@@ -114,8 +112,5 @@ private:
     bool updatingScrollBar_ = false;
     ClickCounter clicks_;
     NewLinesButton* newLinesButton_ = nullptr;
-    QAction* copyAction_ = nullptr;
-    QAction* selectAllAction_ = nullptr;
-    QAction* findAction_ = nullptr;
-    QAction* saveAction_ = nullptr;
+    LogActions* actions_ = nullptr;
 };

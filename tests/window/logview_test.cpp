@@ -1,3 +1,4 @@
+#include "window/logactions.h"
 #include "window/logview.h"
 
 #include <QAction>
@@ -184,8 +185,8 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
-    QSignalSpy find(view_.findAction(), &QAction::triggered);
-    QSignalSpy save(view_.saveAction(), &QAction::triggered);
+    QSignalSpy find(view_.logActions().find(), &QAction::triggered);
+    QSignalSpy save(view_.logActions().save(), &QAction::triggered);
     QTest::keyClick(&view_, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(&view_, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(find.count(), 1);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QKeyEvent;
+class QKeySequence;
+class QWidget;
+
+// The log's own actions: the entries of its context menu and the keys that are ours, not the
+// device's. They are added to the log's widget, so their keys work while it has the focus; whoever
+// owns what an action does connects to it.
+class LogActions : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LogActions(QWidget& log);
+
+    QAction* copy() const { return copy_; }
+    QAction* selectAll() const { return selectAll_; }
+    QAction* find() const { return find_; }
+    QAction* save() const { return save_; }
+
+    // Triggers the enabled action whose key was pressed; false when the key is not ours. Asked
+    // before a key goes to the device, also where no shortcut map is asked.
+    bool trigger(const QKeyEvent& event) const;
+    // The context menu at pos; copying is offered only with a selection.
+    void showMenu(QPoint globalPos, bool hasSelection) const;
+
+private:
+    QAction* add(const QString& text, const QKeySequence& key);
+
+    QWidget& log_;
+    QAction* copy_ = nullptr;
+    QAction* selectAll_ = nullptr;
+    QAction* find_ = nullptr;
+    QAction* save_ = nullptr;
+};
