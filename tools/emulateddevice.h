@@ -1,25 +1,35 @@
 #pragma once
 
 #include "tools/devicebehaviour.h"
+#include "tools/emulatedbus.h"
 #include "tools/wirerecord.h"
 
-#include <set>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 
-// The device 0x1002:0x6666 on an emulated bus 1 (umockdev): its sysfs entry and /dev/bus/usb
-// node for libusb-1.0 to find, and its usbfs ioctls answered here. A client sees it when it runs
-// under umockdev's preload (LD_PRELOAD=libumockdev-preload.so.0) with UMOCKDEV_DIR=rootDir();
-// the client may be this process or another one. Every method may be called from any thread.
+// The device 0x1002:0x6666 in a port of an emulated USB (umockdev): its sysfs entry and
+// /dev/bus/usb node for libusb-1.0 to find, and its usbfs ioctls answered here. A client sees it
+// when it runs under umockdev's preload (LD_PRELOAD=libumockdev-preload.so.0) with
+// UMOCKDEV_DIR=rootDir(); the client may be this process or another one. Every method may be
+// called from any thread.
 class EmulatedDevice
 {
 public:
+    // Where the device is plugged in and the serial number it reports (empty: none).
+    struct Place {
+        std::string port = "1-1";
+        std::string serial;
+    };
+
+    // On a bus of its own, in port 1-1 of bus 1, without a serial number.
     EmulatedDevice();
+    // In a port of a bus that other devices share; the bus must outlive the device.
+    EmulatedDevice(EmulatedBus& bus, Place place);
     ~EmulatedDevice();
     EmulatedDevice(const EmulatedDevice&) = delete;
     EmulatedDevice& operator=(const EmulatedDevice&) = delete;
@@ -30,7 +40,7 @@ public:
     // The emulator needs it too: umockdev looks devices up through libudev to send uevents.
     static bool preloadActive();
 
-    // Puts the device on the bus with a new device number (2, 3, ... 127, then 2 again, as a
+    // Puts the device into its port with a new device number (2, 3, ... 127, then 2 again, as a
     // bus wraps its addresses) and announces it with an "add" uevent; returns the number.
     int plugIn();
     // Announces the removal and takes the device off the bus: transfers in flight end with
@@ -39,7 +49,8 @@ public:
     // The device number on the bus, 0 while unplugged.
     int deviceNumber() const { return behaviour_.present(); }
     // The testbed's root, the UMOCKDEV_DIR a client process needs.
-    std::string rootDir() const;
+    std::string rootDir() const { return bus_.rootDir(); }
+    const Place& place() const { return place_; }
 
     // Bytes for endpoint 0x81, sent in packets of up to 64 bytes, one per read. With nothing
     // queued the device stays silent: reads time out.
@@ -64,11 +75,10 @@ public:
     WireRecord& record() { return record_; }
 
 private:
+    std::unique_ptr<EmulatedBus> ownBus_; // only when the device has its bus to itself
+    EmulatedBus& bus_;
+    const Place place_;
     DeviceBehaviour behaviour_;
     WireRecord record_;
     _UMockdevIoctlBase* handler_ = nullptr; // answers the usbfs ioctls, see UsbfsResponder
-    _UMockdevTestbed* testbed_ = nullptr;
-    int lastDeviceNumber_ = 1; // 1 is the root hub's on a real bus
-    // Nodes the handler answers; umockdev keeps a handler on a path after its device is removed.
-    std::set<int> attached_;
 };
