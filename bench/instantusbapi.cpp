@@ -23,6 +23,7 @@ std::vector<UsbBus> InstantUsbApi::getBusses()
     device.address = 2;
     device.idVendor = quellon::kVendorId;
     device.idProduct = quellon::kProductId;
+    device.portPath = "1-1";
     return {UsbBus{1, {device}}};
 }
 

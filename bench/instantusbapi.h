@@ -25,6 +25,7 @@ public:
     int findBusses() override { return 1; }
     int findDevices() override { return 1; }
     std::vector<UsbBus> getBusses() override;
+    std::string serialNumber(const UsbDevice&) override { return {}; }
     int open(const UsbDevice& device, UsbDevHandle*& handle) override;
     int close(UsbDevHandle*) override { return 0; }
     int setConfiguration(UsbDevHandle*, int) override { return 0; }

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <libusb.h>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -13,6 +16,21 @@ namespace
 libusb_device_handle* nativeHandle(UsbDevHandle* handle)
 {
     return reinterpret_cast<libusb_device_handle*>(handle);
+}
+
+// Linux's name for where the device is plugged in: "1-1.2" is port 2 of the hub in port 1 of
+// bus 1. A root hub has no port; it is named as sysfs names it.
+std::string portPathOf(libusb_device* device)
+{
+    std::uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, std::size(ports));
+    const std::string bus = std::to_string(libusb_get_bus_number(device));
+    if (depth <= 0)
+        return "usb" + bus;
+    std::string path = bus + "-";
+    for (int level = 0; level < depth; ++level)
+        path += (level ? "." : "") + std::to_string(ports[level]);
+    return path;
 }
 
 UsbDevice describe(libusb_device* device)
@@ -25,6 +43,7 @@ UsbDevice describe(libusb_device* device)
     described.address = libusb_get_device_address(device);
     described.idVendor = descriptor.idVendor;
     described.idProduct = descriptor.idProduct;
+    described.portPath = portPathOf(device);
     described.native = device;
     return described;
 }
@@ -128,6 +147,15 @@ void LibusbApi::freeSnapshot()
         libusb_free_device_list(list_, 1);
     list_ = nullptr;
     busses_.clear();
+}
+
+std::string LibusbApi::serialNumber(const UsbDevice& device)
+{
+    // sysfs names a device by its port path; the file is there only when it has a serial.
+    std::ifstream file("/sys/bus/usb/devices/" + device.portPath + "/serial");
+    std::string serial;
+    std::getline(file, serial);
+    return serial;
 }
 
 bool LibusbApi::isListed(const libusb_device* device) const

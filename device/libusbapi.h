@@ -29,6 +29,8 @@ public:
     int findBusses() override;
     int findDevices() override;
     std::vector<UsbBus> getBusses() override;
+    // Read from sysfs, where the kernel keeps it; no request reaches the device.
+    std::string serialNumber(const UsbDevice& device) override;
 
     // A device that is not in the current snapshot gives -ENODEV: its libusb_device may be gone.
     int open(const UsbDevice& device, UsbDevHandle*& handle) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // An open device. Opaque above the UsbApi that gave it out; each implementation casts its own.
@@ -12,6 +13,9 @@ struct UsbDevice {
     std::uint8_t address = 0;
     std::uint16_t idVendor = 0;
     std::uint16_t idProduct = 0;
+    // Where it is plugged in, as Linux names it: bus, then the port on each hub ("1-1.2"). Stays
+    // the same across unplug and replug in the same port, where the address changes.
+    std::string portPath;
     // Lets the implementation that listed the device find it again in open().
     const void* native = nullptr;
 };
@@ -36,6 +40,10 @@ public:
     virtual int findDevices() = 0;
     // Busses in bus order, devices in device order within each bus.
     virtual std::vector<UsbBus> getBusses() = 0;
+
+    // The device's serial number string as the system read it when the device was plugged in,
+    // without asking the device; empty where it has none.
+    virtual std::string serialNumber(const UsbDevice& device) = 0;
 
     // Returns 0 and sets handle, or a negative errno and leaves handle null.
     virtual int open(const UsbDevice& device, UsbDevHandle*& handle) = 0;

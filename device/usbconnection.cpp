@@ -3,6 +3,8 @@
 #include "device/tone.h"
 #include "device/usbdeviceconstants.h"
 
+#include <cerrno>
+
 using namespace quellon;
 
 UsbConnection::UsbConnection(UsbApi& api, Tone& tone) : api_(api), tone_(tone) {}
@@ -27,21 +29,49 @@ bool UsbConnection::findAndOpen()
     api_.findDevices();
     closeStaleHandle();
     device_.reset();
-    lastOpenError_ = 0;
-
+    bool matched = false;
+    int firstError = 0;
     for (const UsbBus& bus : api_.getBusses()) {
         for (const UsbDevice& candidate : bus.devices) {
-            if (candidate.idVendor != vendorId_ || candidate.idProduct != productId_)
+            if (!matches(candidate))
                 continue;
-            // Only the first match is tried, even if a later one could be opened.
-            device_ = candidate;
-            UsbDevHandle* opened = nullptr;
-            lastOpenError_ = api_.open(candidate, opened);
-            replaceHandle(opened);
-            return opened != nullptr;
+            const int error = take(candidate);
+            if (error == 0) {
+                lastOpenError_ = 0;
+                return true;
+            }
+            matched = true;
+            if (error != -EBUSY && firstError == 0)
+                firstError = error;
         }
     }
+    lastOpenError_ = firstError != 0 ? firstError : matched ? -EBUSY : 0;
     return false;
+}
+
+bool UsbConnection::matches(const UsbDevice& device) const
+{
+    return device.idVendor == vendorId_ && device.idProduct == productId_ &&
+           (port_.empty() || device.portPath == port_);
+}
+
+int UsbConnection::take(const UsbDevice& candidate)
+{
+    UsbDevHandle* opened = nullptr;
+    const int error = api_.open(candidate, opened);
+    if (!opened)
+        return error != 0 ? error : -ENODEV;
+    // A configuration that cannot be set is tried anyway; only the claim decides.
+    api_.setConfiguration(opened, kConfiguration);
+    const int claimed = api_.claimInterface(opened, kInterface);
+    if (claimed != 0) {
+        // Held by another program, most likely: not ours to reset or poll.
+        api_.close(opened);
+        return claimed;
+    }
+    device_ = candidate;
+    replaceHandle(opened);
+    return 0;
 }
 
 bool UsbConnection::close()
@@ -70,13 +100,6 @@ void UsbConnection::replaceHandle(UsbDevHandle* handle)
 {
     std::lock_guard lock(handleLifetime_);
     handle_.store(handle);
-}
-
-int UsbConnection::configure()
-{
-    // A configuration that cannot be set is tried anyway; only the claim decides.
-    api_.setConfiguration(handle_.load(), kConfiguration);
-    return api_.claimInterface(handle_.load(), kInterface);
 }
 
 int UsbConnection::reset()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 class Tone;
 
@@ -23,16 +24,15 @@ public:
     // 0, or the negative errno why USB cannot be used; lastInitError() keeps it.
     int init();
     int lastInitError() const { return lastInitError_; }
-    // Scans for the first device with vendorId/productId in bus order and opens it; true when a
-    // handle was obtained. A handle recorded earlier is closed first.
+    // Scans in bus order for the devices with vendorId/productId (only the one in port(), when
+    // one is set) and takes the first that is free: opens it, sets configuration 1 and claims
+    // interface 0. True when one was taken; a device that cannot be opened or claimed (another
+    // program holds it) is closed again and skipped. A handle recorded earlier is closed first.
     bool findAndOpen();
     // Closes the recorded handle; true when a handle was closed.
     bool close();
 
     // The calls on the recorded handle, made by the worker, the only thread that closes it.
-    // Sets configuration 1 and claims interface 0; the claim's result (-EBUSY: another program
-    // holds the interface).
-    int configure();
     int reset();
     int releaseInterface();
     int clearHalt();
@@ -51,12 +51,20 @@ public:
     void setConnected(bool connected) { connected_.store(connected); }
     UsbDevHandle* handle() const { return handle_.load(); }
     const std::optional<UsbDevice>& device() const { return device_; }
-    // Result of the last scan's open: 0 (also when nothing matched), or the negative errno.
+    // Why the last scan took no device: 0 when none matched, -EBUSY when every match was held
+    // by another program, else the negative errno of the first that could not be taken.
     int lastOpenError() const { return lastOpenError_; }
 
     void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);
+    // The port path a scan keeps to ("1-1.2"); empty: any port. Set by the worker's thread
+    // only, or before it starts.
+    void setPort(std::string port) { port_ = std::move(port); }
+    const std::string& port() const { return port_; }
 
 private:
+    bool matches(const UsbDevice& device) const;
+    // Opens, configures and claims candidate; 0 and the handle recorded, or the negative errno.
+    int take(const UsbDevice& candidate);
     void sendKey(UsbDevHandle* handle, std::uint8_t byte);
     void closeStaleHandle();
     void replaceHandle(UsbDevHandle* handle);
@@ -75,4 +83,5 @@ private:
     std::atomic<bool> stopping_{false};
     std::uint16_t vendorId_ = 0;
     std::uint16_t productId_ = 0;
+    std::string port_;
 };

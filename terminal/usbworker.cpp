@@ -25,6 +25,7 @@ UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& wi
     : QThread(parent), connection_(connection), log_(log), window_(window),
       formatter_(log, std::move(timing.clock)),
       pause_(timing.pause ? std::move(timing.pause) : sleepFor),
+      port_(QString::fromStdString(connection.port())), portGiven_(!port_.isEmpty()),
       waitingShown_(statustexts::notConnected())
 {
 }
@@ -55,34 +56,55 @@ void UsbWorker::searchAndOpen()
     if (!usbStarted())
         return;
     connection_.setDeviceIds(kVendorId, kProductId);
-    if (!connection_.findAndOpen()) {
-        showWaiting(connection_.lastOpenError() == -EACCES ? statustexts::accessDenied()
-                                                           : statustexts::notConnected());
-        return;
-    }
-    claimAndReset();
+    if (connection_.findAndOpen())
+        takeDevice();
+    else
+        notTaken();
 }
 
-void UsbWorker::claimAndReset()
+void UsbWorker::notTaken()
 {
-    const int claimed = connection_.configure();
-    if (claimed != 0) {
-        // Held by another program: not ours to reset or poll. Asked again on the next cycle.
-        connection_.close();
-        showWaiting(claimed == -EBUSY ? statustexts::busy() : statustexts::notConnected());
+    const int error = connection_.lastOpenError();
+    const bool afterReset = firstResetDone_ && !polledPort_;
+    // A reset device takes a while to come back; meanwhile it is still being initialised.
+    if (afterReset && error != -EBUSY)
+        return;
+    if (afterReset && !portGiven_) {
+        // Another program took the device in the moment between its reset and its opening
+        // again: this terminal has no device yet, and looks for another free one.
+        keepToPort({});
+        firstResetDone_ = false;
         return;
     }
+    showWaiting(error == -EBUSY    ? statustexts::busy()
+                : error == -EACCES ? statustexts::accessDenied()
+                                   : statustexts::notConnected());
+}
+
+void UsbWorker::takeDevice()
+{
     waitingShown_.clear();
     connection_.setConnected(true);
     window_.setStatusText(statustexts::connected());
-
-    if (firstResetDone_)
+    const QString port = QString::fromStdString(connection_.device()->portPath);
+    if (firstResetDone_) {
+        polledPort_ = true;
+        window_.setPolledDevice(port);
         return;
-    // Once per run the device starts from a clean state; it is then searched for and opened anew.
+    }
+    // Once per run the device starts from a clean state; it is then searched for and opened anew,
+    // in its port, where it comes back.
+    keepToPort(port);
     window_.setStatusText(statustexts::initialising());
     connection_.reset();
     firstResetDone_ = true;
     connection_.setConnected(false);
+}
+
+void UsbWorker::keepToPort(const QString& port)
+{
+    port_ = port;
+    connection_.setPort(port.toStdString());
 }
 
 void UsbWorker::showWaiting(const QString& text)
@@ -133,6 +155,7 @@ void UsbWorker::handleEmptyPoll(int result)
     case PollOutcome::DeviceLost:
         connection_.releaseInterface();
         connection_.setConnected(false);
+        window_.setPolledDevice({});
         showWaiting(statustexts::notConnected());
         return;
     case PollOutcome::OtherError:

@@ -11,9 +11,11 @@ class LogSink;
 class WindowServices;
 
 // Keeps the terminal attached to the device: searches until it is present, opens and claims it,
-// resets it once per run, then polls it and hands every block to the log. Stop it with
-// requestInterruption() and UsbConnection::stopTransfers(), then wait(); it ends at once unless
-// it is inside a reset, which cannot be cut short.
+// resets it once per run, then polls it and hands every block to the log. It takes the first
+// free device (only the one in the connection's port, when that is set before it starts) and
+// from its reset on keeps to that device's port: after an unplug it waits for a device there.
+// Stop it with requestInterruption() and UsbConnection::stopTransfers(), then wait(); it ends at
+// once unless it is inside a reset, which cannot be cut short.
 class UsbWorker : public QThread
 {
     Q_OBJECT
@@ -33,7 +35,9 @@ protected:
 private:
     bool usbStarted();
     void searchAndOpen();
-    void claimAndReset();
+    void notTaken();
+    void takeDevice();
+    void keepToPort(const QString& port);
     // Says once why the device is not connected, not on every retry.
     void showWaiting(const QString& text);
     void pollWhileDataFlows();
@@ -45,6 +49,10 @@ private:
     WindowServices& window_;
     LogFormatter formatter_;
     std::function<void(std::chrono::milliseconds)> pause_;
-    bool firstResetDone_ = false;
-    QString waitingShown_; // empty while connected
+    // The port this terminal keeps to: given before the start, or that of the device it reset.
+    QString port_;
+    const bool portGiven_;
+    bool firstResetDone_ = false; // the device in port_ has had its reset
+    bool polledPort_ = false;     // polling in port_ has begun
+    QString waitingShown_;        // empty while connected
 };

@@ -11,4 +11,6 @@ public:
     virtual bool isHexMode() const = 0;
     // Shows a failed poll request when its tone could not be played.
     virtual void flashStatus() = 0;
+    // The port path of the device polled from now on ("1-1.2"); empty when it is lost.
+    virtual void setPolledDevice(const QString& /*port*/) {}
 };

@@ -1,5 +1,7 @@
 #include "window/commandline.h"
 
+#include "terminal/deviceoptions.h"
+
 #include <QCommandLineParser>
 #include <cstdlib>
 
@@ -41,6 +43,8 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
         "sends, as text or as a hex dump, and sends it what is typed in the log."));
     const Options options;
     parser.addOptions({options.help, options.version, options.record, options.recordRaw});
+    const DeviceOptions deviceOptions;
+    deviceOptions.addTo(parser);
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
@@ -57,8 +61,12 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
                            .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(options.record) && parser.isSet(options.recordRaw))
         return failure(QStringLiteral("--record and --record-raw cannot be used together."));
+    if (const QString mistake = deviceOptions.mistake(parser); !mistake.isEmpty())
+        return failure(mistake);
 
     CommandLineOptions chosen;
+    chosen.devicePort = deviceOptions.port(parser);
+    chosen.listDevices = deviceOptions.listDevices(parser);
     chosen.recordRaw = parser.isSet(options.recordRaw);
     chosen.recordPath = parser.value(chosen.recordRaw ? options.recordRaw : options.record);
     if (chosen.recordPath.isEmpty() && (chosen.recordRaw || parser.isSet(options.record)))

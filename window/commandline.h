@@ -8,6 +8,8 @@
 struct CommandLineOptions {
     QString recordPath; // empty: no record
     bool recordRaw = false;
+    QString devicePort; // empty: the first free device in any port
+    bool listDevices = false;
 };
 
 // Either the options to open the window with, or a text to print (stdout on status 0, stderr

@@ -1,6 +1,7 @@
 #include "device/alsatone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "terminal/devicelistcommand.h"
 #include "window/applicationstart.h"
 #include "window/commandline.h"
 #include "window/mainwindow.h"
@@ -32,6 +33,10 @@ int main(int argc, char* argv[])
         return commandLine.exitCode;
     }
     const CommandLineOptions options = *commandLine.options;
+    if (options.listDevices) {
+        LibusbApi api;
+        return runDeviceListCommand(api, "quellon-debug-terminal");
+    }
 
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     // The same icon and name as the installed desktop entry, so docks group the window with it.
@@ -40,6 +45,7 @@ int main(int argc, char* argv[])
     LibusbApi api;
     AlsaTone tone;
     UsbConnection connection(api, tone);
+    connection.setPort(options.devicePort.toStdString());
     MainWindow window(connection, {options.recordPath,
                                    options.recordRaw ? RecordFormat::Raw : RecordFormat::Text});
     TerminationSignals termination;

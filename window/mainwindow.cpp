@@ -32,7 +32,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
                        UsbWorker::Timing timing)
     : QMainWindow(parent), connection_(connection), keySender_(connection)
 {
-    setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
+    showDevicePort(QString::fromStdString(connection.port()));
     auto* logPanel = new LogPanel(this);
     logView_ = logPanel->view();
     setCentralWidget(logPanel);
@@ -47,6 +47,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     frameWatch_.setInterval(kFrameLookMs);
     connect(&frameWatch_, &QTimer::timeout, this, &MainWindow::placeOnceFramed);
     connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
+    connect(&bridge_, &WindowBridge::polledDeviceChanged, this, &MainWindow::showDevicePort);
     flashEnd_.setSingleShot(true);
     connect(&flashEnd_, &QTimer::timeout, this, &MainWindow::endFlash);
     // Before the worker, so that the record holds the first block.
@@ -157,6 +158,17 @@ void MainWindow::applyBatch(const LogBatch& batch)
         }
     }
     logView_->endBatch();
+}
+
+void MainWindow::showDevicePort(const QString& port)
+{
+    // The port names the device, the same across a replug; a lost device's port stays shown,
+    // as the terminal waits for it there.
+    const QString title = QStringLiteral("Quellon Debug Terminal");
+    if (port.isEmpty() && windowTitle().isEmpty())
+        setWindowTitle(title);
+    else if (!port.isEmpty())
+        setWindowTitle(title + QStringLiteral(" — ") + port);
 }
 
 void MainWindow::flashStatus()

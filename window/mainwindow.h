@@ -46,6 +46,7 @@ private:
     void buildStatusBar();
     void startDeviceLink(UsbWorker::Timing timing);
     bool stopDeviceLink(QDeadlineTimer deadline);
+    void showDevicePort(const QString& port);
     void flashStatus();
     void endFlash();
     void applyBatch(const LogBatch& batch);

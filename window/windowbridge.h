@@ -36,6 +36,7 @@ public:
     bool isHexMode() const override { return hexMode_.load(); }
     // Outside the batches: a flash is not part of the log's order.
     void flashStatus() override { emit statusFlashRequested(); }
+    void setPolledDevice(const QString& port) override { emit polledDeviceChanged(port); }
 
     // Window side.
     void setHexMode(bool on) { hexMode_.store(on); }
@@ -47,6 +48,7 @@ public:
 signals:
     void batchReady(const LogBatch& batch);
     void statusFlashRequested();
+    void polledDeviceChanged(const QString& port);
 
 private:
     void push(LogOperation operation);

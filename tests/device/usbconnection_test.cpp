@@ -4,6 +4,7 @@
 #include "tests/fakes/fakeusbapi.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -35,13 +36,14 @@ protected:
         return reinterpret_cast<std::uintptr_t>(connection.handle());
     }
 
-    // The exchanges made since the device was last opened, in order.
-    std::vector<FakeUsbApi::Call> callsSinceOpen() const
+    // The exchanges made since the device was last opened and claimed, in order.
+    std::vector<FakeUsbApi::Call> callsSinceClaim() const
     {
         const auto calls = fake.calls();
-        const auto lastOpen = std::find_if(calls.rbegin(), calls.rend(),
-                                           [](const auto& call) { return call.op == Op::Open; });
-        return {lastOpen.base(), calls.end()};
+        const auto lastClaim = std::find_if(calls.rbegin(), calls.rend(), [](const auto& call) {
+            return call.op == Op::ClaimInterface;
+        });
+        return {lastClaim.base(), calls.end()};
     }
 
     static ::testing::Matcher<FakeUsbApi::Call> callOf(Op op, std::vector<int> args,
@@ -114,18 +116,86 @@ TEST_F(UsbConnectionTest, OpensTheFirstMatchInBusThenDeviceOrder)
     EXPECT_EQ(connection.lastOpenError(), 0);
 }
 
-TEST_F(UsbConnectionTest, AFailedOpenOfTheFirstMatchEndsTheScan)
+// Three devices, the first two behind a hub on bus 1; some cannot be opened (no access) or are
+// held by another program (busy claim). A scan takes the first it can claim, in the port it
+// keeps to if it has one, and says why it took none.
+struct ScanCase {
+    const char* name;
+    std::string port;
+    std::vector<std::pair<Op, int>> refusals; // in the order the calls come
+    int takenAddress;                         // 0: none taken
+    int error;
+    int opens;
+};
+
+void PrintTo(const ScanCase& scan, std::ostream* out)
 {
-    fake.setBusses({UsbBus{1, {quellonAt(1, 4)}}, UsbBus{2, {quellonAt(2, 1)}}});
-    fake.pushResult(Op::Open, -13);
-
-    EXPECT_FALSE(connection.findAndOpen());
-
-    EXPECT_EQ(fake.count(Op::Open), 1);
-    EXPECT_EQ(connection.handle(), nullptr);
-    EXPECT_EQ(connection.lastOpenError(), -13);
-    EXPECT_THAT(fake.openHandles(), IsEmpty());
+    *out << scan.name;
 }
+
+class UsbConnectionScanTest : public UsbConnectionTest,
+                              public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+TEST_P(UsbConnectionScanTest, TakesTheFirstFreeDeviceAndClosesTheOthersItTried)
+{
+    const ScanCase& scan = GetParam();
+    fake.setBusses({
+        UsbBus{1,
+               {FakeUsbApi::device(quellon::kVendorId, quellon::kProductId, 1, 4, "1-1.1"),
+                FakeUsbApi::device(quellon::kVendorId, quellon::kProductId, 1, 6, "1-1.2")}},
+        UsbBus{2, {FakeUsbApi::device(quellon::kVendorId, quellon::kProductId, 2, 1, "2-1")}},
+    });
+    for (const auto& [op, result] : scan.refusals)
+        fake.pushResult(op, result);
+    connection.setPort(scan.port);
+
+    EXPECT_EQ(connection.findAndOpen(), scan.takenAddress != 0);
+    EXPECT_EQ(connection.lastOpenError(), scan.error);
+    EXPECT_EQ(fake.count(Op::Open), scan.opens);
+    if (scan.takenAddress != 0) {
+        ASSERT_TRUE(connection.device().has_value());
+        EXPECT_EQ(connection.device()->address, scan.takenAddress);
+        EXPECT_THAT(fake.openHandles(),
+                    ElementsAre(reinterpret_cast<std::uintptr_t>(connection.handle())));
+    } else {
+        EXPECT_EQ(connection.handle(), nullptr);
+        EXPECT_THAT(fake.openHandles(), IsEmpty());
+    }
+    // A device held by another program is only asked for its interface: never reset, never
+    // released (it is not ours), never polled.
+    EXPECT_EQ(fake.count(Op::Reset) + fake.count(Op::ReleaseInterface) + fake.count(Op::ControlMsg),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, UsbConnectionScanTest,
+    ::testing::Values(
+        ScanCase{"firstFree", "", {}, 4, 0, 1},
+        ScanCase{"firstBusy", "", {{Op::ClaimInterface, -EBUSY}}, 6, 0, 2},
+        ScanCase{"firstDenied", "", {{Op::Open, -EACCES}}, 6, 0, 2},
+        ScanCase{
+            "twoBusy", "", {{Op::ClaimInterface, -EBUSY}, {Op::ClaimInterface, -EBUSY}}, 1, 0, 3},
+        ScanCase{"allBusy",
+                 "",
+                 {{Op::ClaimInterface, -EBUSY},
+                  {Op::ClaimInterface, -EBUSY},
+                  {Op::ClaimInterface, -EBUSY}},
+                 0,
+                 -EBUSY,
+                 3},
+        // Busy is said only when every device is; one that may not be opened says more.
+        ScanCase{"deniedAndBusy",
+                 "",
+                 {{Op::Open, -EACCES}, {Op::ClaimInterface, -EBUSY}, {Op::ClaimInterface, -EBUSY}},
+                 0,
+                 -EACCES,
+                 3},
+        ScanCase{"inItsPort", "1-1.2", {}, 6, 0, 1},
+        ScanCase{"busyInItsPort", "1-1.2", {{Op::ClaimInterface, -EBUSY}}, 0, -EBUSY, 1},
+        ScanCase{"nothingInItsPort", "1-1", {}, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UsbConnectionTest, CloseWithoutAHandleCallsNothing)
 {
@@ -216,7 +286,7 @@ TEST_F(UsbConnectionTest, PollInputSendsTheRequestThenReadsABlock)
     EXPECT_EQ(connection.pollInput(connection.handle(), block), 3);
 
     EXPECT_EQ(std::string(block.data(), 3), "abc");
-    EXPECT_THAT(callsSinceOpen(),
+    EXPECT_THAT(callsSinceClaim(),
                 ElementsAre(callOf(Op::ControlMsg, {0x40, 0, 0x81, 0x40, 0, 200}, handle),
                             callOf(Op::BulkRead, {0x81, 64, 200}, handle)));
     EXPECT_EQ(tone.beeps(), 0);
@@ -254,7 +324,7 @@ TEST_F(UsbConnectionTest, SendKeySendsTheRequestThenTheByte)
 
     EXPECT_TRUE(connection.sendKeyIfConnected(0xC9));
 
-    EXPECT_THAT(callsSinceOpen(),
+    EXPECT_THAT(callsSinceClaim(),
                 ElementsAre(callOf(Op::ControlMsg, {0x40, 1, 0x02, 0, 0, 1}, handle),
                             callOf(Op::BulkWrite, {0x02, 1, 10}, handle)));
     EXPECT_EQ(fake.calls(Op::BulkWrite).at(0).data, "\xC9");

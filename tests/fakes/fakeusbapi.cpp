@@ -14,9 +14,10 @@ std::uintptr_t idOf(UsbDevHandle* handle)
 } // namespace
 
 UsbDevice FakeUsbApi::device(std::uint16_t vendor, std::uint16_t product, std::uint8_t bus,
-                             std::uint8_t address)
+                             std::uint8_t address, const std::string& port)
 {
     UsbDevice device;
+    device.portPath = port.empty() ? std::to_string(bus) + "-1" : port;
     device.busNumber = bus;
     device.address = address;
     device.idVendor = vendor;
@@ -39,6 +40,21 @@ void FakeUsbApi::plug(const UsbDevice& device)
 void FakeUsbApi::unplug()
 {
     setBusses({});
+}
+
+void FakeUsbApi::setSerialNumber(const std::string& port, const std::string& serial)
+{
+    std::lock_guard lock(mutex_);
+    serials_[port] = serial;
+}
+
+void FakeUsbApi::holdInterface(const std::string& port, bool held)
+{
+    std::lock_guard lock(mutex_);
+    if (held)
+        heldPorts_.insert(port);
+    else
+        heldPorts_.erase(port);
 }
 
 void FakeUsbApi::pushResult(Op op, int result)
@@ -100,6 +116,13 @@ std::vector<std::uintptr_t> FakeUsbApi::openHandles() const
     return handles;
 }
 
+std::string FakeUsbApi::portOf(std::uintptr_t handle) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = handlePorts_.find(handle);
+    return found == handlePorts_.end() ? std::string() : found->second;
+}
+
 bool FakeUsbApi::waitFor(const std::function<bool(const std::vector<Call>&)>& pred,
                          std::chrono::milliseconds timeout) const
 {
@@ -156,6 +179,13 @@ std::vector<UsbBus> FakeUsbApi::getBusses()
     return busses_;
 }
 
+std::string FakeUsbApi::serialNumber(const UsbDevice& device)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = serials_.find(device.portPath);
+    return found == serials_.end() ? std::string() : found->second;
+}
+
 int FakeUsbApi::open(const UsbDevice& device, UsbDevHandle*& handle)
 {
     handle = nullptr;
@@ -165,6 +195,7 @@ int FakeUsbApi::open(const UsbDevice& device, UsbDevHandle*& handle)
     std::lock_guard lock(mutex_);
     const std::uintptr_t id = nextHandle_++;
     handleGeneration_[id] = generation_;
+    handlePorts_[id] = device.portPath;
     handle = reinterpret_cast<UsbDevHandle*>(id);
     calls_.back().handle = id;
     return 0;
@@ -190,7 +221,10 @@ int FakeUsbApi::setConfiguration(UsbDevHandle* handle, int configuration)
 
 int FakeUsbApi::claimInterface(UsbDevHandle* handle, int interface)
 {
-    return answer(Op::ClaimInterface, handle, {interface}, 0);
+    std::unique_lock lock(mutex_);
+    const bool held = heldPorts_.contains(handlePorts_[idOf(handle)]);
+    lock.unlock();
+    return answer(Op::ClaimInterface, handle, {interface}, held ? -EBUSY : 0);
 }
 
 int FakeUsbApi::releaseInterface(UsbDevHandle* handle, int interface)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,21 @@ public:
         int result = 0;
     };
 
-    // A present device with the given ids at bus/address; native is filled in by the fake.
+    // A present device with the given ids at bus/address, in port (empty: port 1 of the bus,
+    // "1-1"); native is filled in by the fake.
     static UsbDevice device(std::uint16_t vendor, std::uint16_t product, std::uint8_t bus = 1,
-                            std::uint8_t address = 2);
+                            std::uint8_t address = 2, const std::string& port = {});
 
     // The devices present from now on; handles opened before on a device no longer present
     // fail every call with -ENODEV, as the kernel makes them fail after an unplug.
     void setBusses(std::vector<UsbBus> busses);
     void plug(const UsbDevice& device);
     void unplug();
+    // The serial number the device in port reports from now on.
+    void setSerialNumber(const std::string& port, const std::string& serial);
+    // While held, another program holds the interface of the device in port: claims of it
+    // answer -EBUSY.
+    void holdInterface(const std::string& port, bool held);
 
     // The next call of op returns result (for BulkRead: copies bytes and returns their count).
     void pushResult(Op op, int result);
@@ -67,6 +74,8 @@ public:
     std::vector<Call> calls(Op op) const;
     int count(Op op) const;
     std::vector<std::uintptr_t> openHandles() const;
+    // The port of the device a handle was opened on.
+    std::string portOf(std::uintptr_t handle) const;
     // Blocks until pred(calls) holds or the timeout passes; returns whether it held.
     bool waitFor(const std::function<bool(const std::vector<Call>&)>& pred,
                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
@@ -75,6 +84,7 @@ public:
     int findBusses() override;
     int findDevices() override;
     std::vector<UsbBus> getBusses() override;
+    std::string serialNumber(const UsbDevice& device) override;
     int open(const UsbDevice& device, UsbDevHandle*& handle) override;
     int close(UsbDevHandle* handle) override;
     int setConfiguration(UsbDevHandle* handle, int configuration) override;
@@ -106,6 +116,9 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<UsbBus> busses_;
+    std::map<std::string, std::string> serials_;
+    std::set<std::string> heldPorts_;
+    std::map<std::uintptr_t, std::string> handlePorts_;
     std::map<Op, std::deque<Scripted>> queued_;
     std::map<std::uintptr_t, int> handleGeneration_; // open handles and the plug they belong to
     int generation_ = 0;

@@ -39,6 +39,11 @@ public:
         statuses_.append(text);
     }
     bool isHexMode() const override { return hexMode_.load(); }
+    void setPolledDevice(const QString& port) override
+    {
+        std::lock_guard lock(mutex_);
+        polledDevices_.append(port);
+    }
     void flashStatus() override { ++flashes_; }
     int flashes() const { return flashes_.load(); }
 
@@ -48,10 +53,13 @@ public:
     QStringList statuses() const
     {
         std::lock_guard lock(mutex_);
-        QStringList copy;
-        for (const QString& status : statuses_)
-            copy.append(deepCopy(status));
-        return copy;
+        return deepCopy(statuses_);
+    }
+    // The ports setPolledDevice() was given, in order.
+    QStringList polledDevices() const
+    {
+        std::lock_guard lock(mutex_);
+        return deepCopy(polledDevices_);
     }
     QString logText() const
     {
@@ -61,10 +69,18 @@ public:
 
 private:
     static QString deepCopy(const QString& text) { return QString(text.constData(), text.size()); }
+    static QStringList deepCopy(const QStringList& texts)
+    {
+        QStringList copy;
+        for (const QString& text : texts)
+            copy.append(deepCopy(text));
+        return copy;
+    }
 
     mutable std::mutex mutex_;
     LogModel log_;
     QStringList statuses_;
+    QStringList polledDevices_;
     std::atomic<bool> hexMode_{false};
     std::atomic<int> flashes_{0};
 };

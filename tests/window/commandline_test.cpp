@@ -27,9 +27,10 @@ void PrintTo(const Case& testCase, std::ostream* out)
     *out << testCase.arguments.join(QLatin1Char(' ')).toStdString();
 }
 
-Case opens(const char* name, const QStringList& arguments, const QString& path, bool raw)
+Case opens(const char* name, const QStringList& arguments, const QString& path, bool raw,
+           const QString& port = {}, bool list = false)
 {
-    return {name, arguments, CommandLineOptions{path, raw}, 0, {}};
+    return {name, arguments, CommandLineOptions{path, raw, port, list}, 0, {}};
 }
 
 Case exits(const char* name, const QStringList& arguments, int exitCode, const QString& says)
@@ -49,6 +50,8 @@ TEST_P(CommandLineTest, OpensTheWindowOrPrintsAndExits)
         ASSERT_TRUE(outcome.options.has_value()) << outcome.message.toStdString();
         EXPECT_EQ(outcome.options->recordPath, expected.opens->recordPath);
         EXPECT_EQ(outcome.options->recordRaw, expected.opens->recordRaw);
+        EXPECT_EQ(outcome.options->devicePort, expected.opens->devicePort);
+        EXPECT_EQ(outcome.options->listDevices, expected.opens->listDevices);
         return;
     }
     EXPECT_FALSE(outcome.options.has_value());
@@ -68,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                       opens("recordWithEquals", {"--record=log.txt"}, "log.txt", false),
                       opens("recordRaw", {"--record-raw", "dump.bin"}, "dump.bin", true),
                       opens("recordDashName", {"--record", "-"}, "-", false),
+                      opens("device", {"--device", "1-1.2", "--record", "a"}, "a", false, "1-1.2"),
+                      opens("deviceOnABus", {"--device=3-12"}, {}, false, "3-12"),
+                      opens("listDevices", {"--list-devices"}, {}, false, {}, true),
+                      exits("deviceNotAPort", {"--device", "1.2"}, 1,
+                            "'1.2' is not a USB port path such as 1-1.2."),
+                      exits("devicePortZero", {"--device", "1-0"}, 1, "not a USB port path"),
+                      exits("deviceWithoutPort", {"--device"}, 1, "Missing value after '--device'"),
+                      exits("deviceAndList", {"--device", "1-1", "--list-devices"}, 1,
+                            "--device and --list-devices cannot be used together"),
                       exits("help", {"--help"}, 0, "--record-raw <file>"),
                       exits("helpShort", {"-h"}, 0, "--record <file>"),
                       exits("helpWinsOverRecord", {"--record", "a", "--help"}, 0, "--version"),
@@ -84,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineHelpTest, NamesEveryOptionAndTheProgram)
 {
     const QString help = parseCommandLine(withProgram({"--help"})).message;
-    for (const char* expected : {"Usage: quellon-debug-terminal", "-h, --help", "--version",
-                                 "--record <file>", "--record-raw <file>", "1002:6666"})
+    for (const char* expected :
+         {"Usage: quellon-debug-terminal", "-h, --help", "--version", "--record <file>",
+          "--record-raw <file>", "--device <port>", "--list-devices", "1002:6666"})
         EXPECT_TRUE(help.contains(QLatin1String(expected))) << expected << " not in:\n"
                                                             << help.toStdString();
 }
