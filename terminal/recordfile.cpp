@@ -164,6 +164,14 @@ std::unique_ptr<RecordFile> RecordFile::open(const QString& path, Events events,
         new RecordFile(fd, endsWithLineBreak(name, fd), std::move(events), maxQueued));
 }
 
+std::unique_ptr<RecordFile> RecordFile::adopt(int fd, Events events, qsizetype maxQueued)
+{
+    // A file that is appended to is read for its last byte through a name of its own.
+    const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
+    return std::unique_ptr<RecordFile>(
+        new RecordFile(fd, endsWithLineBreak(name, fd), std::move(events), maxQueued));
+}
+
 RecordFile::RecordFile(int fd, bool endsAtLineStart, Events events, qsizetype maxQueued)
     : shared_(std::make_shared<RecordFileShared>(fd, maxQueued, std::move(events))),
       writer_(writeUntilClosed, shared_), endsAtLineStart_(endsAtLineStart)
@@ -197,7 +205,7 @@ qint64 RecordFile::lostBytes() const
     return shared_->lost;
 }
 
-void RecordFile::close()
+void RecordFile::close(std::chrono::milliseconds wait)
 {
     if (!writer_.joinable())
         return;
@@ -205,7 +213,7 @@ void RecordFile::close()
     std::unique_lock lock(s.mutex);
     s.closing = true;
     s.wake.notify_one();
-    const bool finished = s.done.wait_for(lock, kCloseWait, [&] { return s.finished; });
+    const bool finished = s.done.wait_for(lock, wait, [&] { return s.finished; });
     if (!finished)
         s.events = {};
     lock.unlock();

@@ -29,6 +29,9 @@ public:
     // and sets reason (Russian, for the status bar).
     static std::unique_ptr<RecordFile> open(const QString& path, Events events, QString* reason,
                                             qsizetype maxQueued = kDefaultMaxQueued);
+    // Writes to fd, open for writing (a pipe, a terminal, a file), which it then owns and closes.
+    static std::unique_ptr<RecordFile> adopt(int fd, Events events,
+                                             qsizetype maxQueued = kDefaultMaxQueued);
     ~RecordFile();
 
     // Whether the file was empty or ended with a line break when it was opened.
@@ -37,8 +40,8 @@ public:
     void append(QByteArrayView bytes);
     qint64 lostBytes() const;
     // Writes what is queued, syncs and closes. A disk that does not answer is waited for at most
-    // kCloseWait; the writer thread then finishes on its own and no event is called any more.
-    void close();
+    // wait; the writer thread then finishes on its own and no event is called any more.
+    void close(std::chrono::milliseconds wait = kCloseWait);
 
     static constexpr std::chrono::milliseconds kCloseWait{300};
 

@@ -30,6 +30,13 @@ UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& wi
 {
 }
 
+bool UsbWorker::stop(QDeadlineTimer deadline)
+{
+    requestInterruption();
+    connection_.stopTransfers();
+    return wait(deadline);
+}
+
 void UsbWorker::run()
 {
     do {

@@ -2,10 +2,10 @@
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
 #include "terminal/devicelistcommand.h"
+#include "terminal/terminationsignals.h"
 #include "window/applicationstart.h"
 #include "window/commandline.h"
 #include "window/mainwindow.h"
-#include "window/terminationsignals.h"
 
 #include <QIcon>
 #include <cstdio>

@@ -124,10 +124,9 @@ bool MainWindow::stopDeviceLink(QDeadlineTimer deadline)
 {
     if (!worker_)
         return true;
-    worker_->requestInterruption();
-    connection_.stopTransfers();
+    // First, so that a worker that waits for room in the bridge goes on to see the stop.
     bridge_.close();
-    if (!worker_->wait(deadline))
+    if (!worker_->stop(deadline))
         return false;
     // The worker must be gone before the handle it polls is closed.
     worker_.reset();

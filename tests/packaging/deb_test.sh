@@ -9,12 +9,14 @@ build_deb
 
 metainfo=example.c_seed_ce902de0.quellon_debug_terminal.metainfo.xml
 # The files, owned by root, with their modes (dpkg-deb -c: mode owner size date time path).
-expected="-rwxr-xr-x root/root ./usr/bin/$app
+expected="-rwxr-xr-x root/root ./usr/bin/quellon-capture
+-rwxr-xr-x root/root ./usr/bin/$app
 -rw-r--r-- root/root ./usr/lib/udev/rules.d/60-$app.rules
 -rw-r--r-- root/root ./usr/share/applications/$app.desktop
 -rw-r--r-- root/root ./usr/share/doc/$app/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/$app/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/$app.svg
+-rw-r--r-- root/root ./usr/share/man/man1/quellon-capture.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/$app.1.gz
 -rw-r--r-- root/root ./usr/share/metainfo/$metainfo"
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
@@ -50,12 +52,15 @@ changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 grep -q "<release version=\"$version\"" "$work/root/usr/share/metainfo/$metainfo" ||
     fail "the metainfo has no release $version"
 
-# The manual page names every option --help shows.
-man_text=$(zcat "$work/root/usr/share/man/man1/$app.1.gz" | sed 's/\\f[BIR]//g')
-options=$("$build/window/$app" --help | grep -o -- '--[a-z-]*' | sort -u)
-[ -n "$options" ] || fail "--help shows no options"
-for option in $options; do
-    grep -q -- "$option" <<<"$man_text" || fail "the manual page lacks $option"
+# Each program's manual page names every option its --help shows.
+for program in "$app:window" quellon-capture:capture; do
+    name=${program%%:*}
+    man_text=$(zcat "$work/root/usr/share/man/man1/$name.1.gz" | sed 's/\\f[BIR]//g')
+    options=$("$build/${program##*:}/$name" --help | grep -o -- '--[a-z-]*' | sort -u)
+    [ -n "$options" ] || fail "$name --help shows no options"
+    for option in $options; do
+        grep -q -- "$option" <<<"$man_text" || fail "the manual page of $name lacks $option"
+    done
 done
 
 # postinst and postrm reload udev and re-apply the rules to the device; they succeed whether

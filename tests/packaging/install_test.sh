@@ -8,12 +8,14 @@ root=$work/usr
 DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/usr.log" 2>&1 ||
     fail "$(cat "$work/usr.log")"
 metainfo=usr/share/metainfo/example.c_seed_ce902de0.quellon_debug_terminal.metainfo.xml
-expected="./usr/bin/$app
+expected="./usr/bin/quellon-capture
+./usr/bin/$app
 ./usr/lib/udev/rules.d/60-$app.rules
 ./usr/share/applications/$app.desktop
 ./usr/share/doc/$app/changelog.gz
 ./usr/share/doc/$app/copyright
 ./usr/share/icons/hicolor/scalable/apps/$app.svg
+./usr/share/man/man1/quellon-capture.1.gz
 ./usr/share/man/man1/$app.1.gz
 ./$metainfo"
 actual=$(cd "$root" && find . -type f -o -type l | sort)

@@ -15,7 +15,9 @@ for library in GTest benchmark Qt6Test UMOCKDEV; do
     ! grep -q "^${library}_" "$work/build/CMakeCache.txt" || fail "$library was looked for"
 done
 targets=$(cmake --build "$work/build" --target help)
-grep -q '^quellon-debug-terminal:' <<<"$targets" || fail "no program target: $targets"
+for program in quellon-debug-terminal quellon-capture; do
+    grep -q "^$program:" <<<"$targets" || fail "no $program target: $targets"
+done
 for target in window_tests logview_bench quellon-emulated-device; do
     ! grep -q "^$target:" <<<"$targets" || fail "$target is built too"
 done

@@ -5,8 +5,8 @@
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP (a session that ends, kill, Ctrl+C in the terminal that started
-// the program) as a Qt signal on the window thread, so the program closes as if the window were
-// closed, instead of dying with the device link running.
+// the program) as a Qt signal on the main thread, so the program ends as it does by itself (the
+// window closed, the capture done), instead of dying with the device link running.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "window/terminationsignals.h"
+#include "terminal/terminationsignals.h"
 
 #include <QSocketNotifier>
 #include <array>
@@ -9,7 +9,7 @@
 namespace
 {
 constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
-// The handler may only write to a descriptor; the window thread reads the other end.
+// The handler may only write to a descriptor; the main thread reads the other end.
 int wakeUp[2] = {-1, -1};
 } // namespace
 

@@ -1,0 +1,108 @@
+#include "capture/captureoptions.h"
+
+#include "terminal/deviceoptions.h"
+#include "terminal/windows1251.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+const QString kProgram = QStringLiteral("quellon-capture");
+
+CaptureCommandLine mistake(const QString& text)
+{
+    return {std::nullopt,
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kProgram, text),
+            EXIT_FAILURE};
+}
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Show the version and exit.")};
+    QCommandLineOption hex{QStringLiteral("hex"),
+                           QStringLiteral("Write what the device sends as a hex dump.")};
+    QCommandLineOption raw{QStringLiteral("raw"),
+                           QStringLiteral("Write the bytes the device sends, unchanged.")};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Append to <file> instead of standard output."),
+                              QStringLiteral("file")};
+    QCommandLineOption timeout{
+        QStringLiteral("timeout"),
+        QStringLiteral("End after <seconds>; with --until not met, exit with status 2."),
+        QStringLiteral("seconds")};
+    QCommandLineOption until{
+        QStringLiteral("until"),
+        QStringLiteral("End as soon as what the device sends contains <text>."),
+        QStringLiteral("text")};
+};
+
+// The checks of the values; an empty text when they are all right.
+QString check(const QCommandLineParser& parser, const Options& options, CaptureOptions& chosen)
+{
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments()[0]);
+    if (parser.isSet(options.hex) && parser.isSet(options.raw))
+        return QStringLiteral("--hex and --raw cannot be used together.");
+    if (parser.isSet(options.output) && chosen.outputPath.isEmpty())
+        return QStringLiteral("--output needs a file name.");
+    if (parser.isSet(options.timeout)) {
+        bool number = false;
+        const double seconds = parser.value(options.timeout).toDouble(&number);
+        if (!number || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9)
+            return QStringLiteral("--timeout needs a number of seconds above 0, not '%1'.")
+                .arg(parser.value(options.timeout));
+        chosen.timeout = std::chrono::milliseconds(std::llround(seconds * 1000));
+    }
+    if (!parser.isSet(options.until))
+        return {};
+    if (chosen.until.isEmpty())
+        return QStringLiteral("--until needs a text.");
+    if (chosen.untilBytes.size() != chosen.until.size())
+        return QStringLiteral("--until '%1' has characters the device cannot send "
+                              "(Windows-1251).")
+            .arg(chosen.until);
+    return {};
+}
+
+} // namespace
+
+CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
+        "text, a hex dump or the raw bytes, to standard output or a file. Standard input goes "
+        "to the device as typed keys do. Ends on SIGINT or SIGTERM, after --timeout, or on "
+        "--until; exits 0, 2 when --until was not met, 1 on a device or file error."));
+    const Options options;
+    parser.addOptions({options.help, options.version, options.hex, options.raw, options.output,
+                       options.timeout, options.until});
+    const DeviceOptions deviceOptions;
+    deviceOptions.addTo(parser);
+
+    if (!parser.parse(arguments))
+        return mistake(parser.errorText());
+    if (parser.isSet(options.help))
+        return {std::nullopt, parser.helpText(), EXIT_SUCCESS};
+    if (parser.isSet(options.version))
+        return {std::nullopt, kProgram + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
+    if (const QString wrong = deviceOptions.mistake(parser); !wrong.isEmpty())
+        return mistake(wrong);
+
+    CaptureOptions chosen;
+    chosen.devicePort = deviceOptions.port(parser);
+    chosen.listDevices = deviceOptions.listDevices(parser);
+    chosen.hex = parser.isSet(options.hex);
+    chosen.format = parser.isSet(options.raw) ? RecordFormat::Raw : RecordFormat::Text;
+    chosen.outputPath = parser.value(options.output);
+    chosen.until = parser.value(options.until);
+    chosen.untilBytes = windows1251Bytes(chosen.until);
+    if (const QString wrong = check(parser, options, chosen); !wrong.isEmpty())
+        return mistake(wrong);
+    return {chosen, {}, EXIT_SUCCESS};
+}

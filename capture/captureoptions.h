@@ -1,0 +1,32 @@
+#pragma once
+
+#include "terminal/recordformat.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+// What the command line asks of a capture.
+struct CaptureOptions {
+    QString devicePort; // empty: the first free device in any port
+    bool listDevices = false;
+    RecordFormat format = RecordFormat::Text;
+    bool hex = false;
+    QString outputPath; // empty: standard output
+    std::optional<std::chrono::milliseconds> timeout;
+    QString until;           // as given
+    QByteArray untilBytes;   // the same in Windows-1251, as the device sends it; empty: none
+};
+
+// Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)
+// and the status to exit with: --help, --version and mistakes end the program at once.
+struct CaptureCommandLine {
+    std::optional<CaptureOptions> options;
+    QString message;
+    int exitCode = 0;
+};
+
+// Parses the program's arguments (the first is the program itself).
+CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "capture/textwatch.h"
+#include "terminal/logsink.h"
+#include "terminal/recordformat.h"
+#include "terminal/recordtext.h"
+
+#include <functional>
+#include <optional>
+
+class RecordFile;
+
+// Where the worker's log goes in a capture: to the output, in the text a record writes (the log's
+// text, or its hex rows) or as the exact bytes received. It also watches the device's bytes for a
+// text. Used by the worker thread only, once set up.
+class CaptureOutput : public LogSink
+{
+public:
+    CaptureOutput(RecordFile& file, RecordFormat format);
+
+    // Calls found, once, when the device's bytes have contained text (Windows-1251).
+    void watchFor(const QByteArray& text, std::function<void()> found);
+
+    void addLine(const QString& line) override;
+    void appendText(const QByteArray& bytes) override;
+    // There is no view to scroll or clear.
+    void scrollToEnd() override {}
+    void clear() override {}
+    void received(QByteArrayView block) override;
+
+private:
+    RecordFile& file_;
+    const RecordFormat format_;
+    RecordText text_;
+    std::optional<TextWatch> watch_;
+    std::function<void()> found_;
+};

@@ -1,0 +1,98 @@
+#include "capture/inputforwarder.h"
+
+#include "device/usbconnection.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace
+{
+// How soon a send that found the device gone is tried again if nothing says it is back.
+constexpr std::chrono::milliseconds kRetryPause{20};
+} // namespace
+
+InputForwarder::InputForwarder(UsbConnection& connection, int input)
+    : connection_(connection), input_(input)
+{
+    if (pipe2(wakeUp_, O_CLOEXEC | O_NONBLOCK) == 0)
+        thread_ = std::thread(&InputForwarder::run, this);
+}
+
+InputForwarder::~InputForwarder()
+{
+    stop();
+    for (const int end : wakeUp_)
+        if (end >= 0)
+            ::close(end);
+}
+
+void InputForwarder::setDeviceReady(bool ready)
+{
+    std::lock_guard lock(mutex_);
+    ready_ = ready;
+    changed_.notify_all();
+}
+
+void InputForwarder::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeUp_[1], &byte, 1);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void InputForwarder::run()
+{
+    unsigned char bytes[256];
+    while (waitForInput()) {
+        const ssize_t count = ::read(input_, bytes, sizeof bytes);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0)
+            return; // the end of the input, or it cannot be read
+        for (ssize_t at = 0; at < count; ++at)
+            if (!send(bytes[at]))
+                return;
+    }
+}
+
+bool InputForwarder::waitForInput()
+{
+    // Nothing is read while the device is away: the input waits where it is.
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return ready_ || stopping_; });
+        if (stopping_)
+            return false;
+    }
+    pollfd watched[2] = {{input_, POLLIN, 0}, {wakeUp_[0], POLLIN, 0}};
+    while (::poll(watched, 2, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    // An input that is closed or invalid still reads as its end.
+    return watched[1].revents == 0;
+}
+
+bool InputForwarder::send(unsigned char byte)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ready_ || stopping_; });
+        if (stopping_)
+            return false;
+        lock.unlock();
+        if (connection_.sendKeyIfConnected(byte))
+            return true;
+        // Lost since it was said to be polled: sent again once it is back.
+        lock.lock();
+        changed_.wait_for(lock, kRetryPause, [this] { return stopping_; });
+    }
+}

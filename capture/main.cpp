@@ -1,0 +1,49 @@
+// quellon-capture: the terminal's device link without a window, for test rigs.
+#include "capture/capturesession.h"
+#include "capture/quiettone.h"
+#include "device/libusbapi.h"
+#include "device/usbconnection.h"
+#include "terminal/devicelistcommand.h"
+#include "terminal/terminationsignals.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const CaptureCommandLine commandLine =
+        parseCaptureCommandLine(QCoreApplication::arguments());
+    if (!commandLine.options) {
+        std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
+        return commandLine.exitCode;
+    }
+    const CaptureOptions& options = *commandLine.options;
+    LibusbApi api;
+    if (options.listDevices)
+        return runDeviceListCommand(api, "quellon-capture");
+
+    // A reader of the output that has gone is a write error of the capture, said as such.
+    std::signal(SIGPIPE, SIG_IGN);
+    QuietTone tone;
+    UsbConnection connection(api, tone);
+    CaptureSession session(connection, options, STDIN_FILENO, STDOUT_FILENO);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &session,
+                     &CaptureSession::interrupt);
+    QObject::connect(&session, &CaptureSession::finished, &application, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    if (!session.start())
+        return CaptureSession::kFailed;
+    const int status = QCoreApplication::exec();
+    if (!session.deviceLinkStopped()) {
+        // A reset the device holds still keeps the worker, which uses the objects above: the
+        // process ends without destroying them under it.
+        std::fflush(nullptr);
+        std::quick_exit(status);
+    }
+    return status;
+}
