@@ -1,6 +1,6 @@
 #include "capture/captureoptions.h"
 
-#include "terminal/deviceoptions.h"
+#include "terminal/commonoptions.h"
 #include "terminal/windows1251.h"
 
 #include <QCommandLineParser>
@@ -14,16 +14,11 @@ const QString kProgram = QStringLiteral("quellon-capture");
 
 CaptureCommandLine mistake(const QString& text)
 {
-    return {std::nullopt,
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kProgram, text),
-            EXIT_FAILURE};
+    return {std::nullopt, CommonOptions::mistakeText(kProgram, text), EXIT_FAILURE};
 }
 
+// The capture's own options, with the texts --help shows.
 struct Options {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Show this help and exit.")};
-    QCommandLineOption version{QStringLiteral("version"),
-                               QStringLiteral("Show the version and exit.")};
     QCommandLineOption hex{QStringLiteral("hex"),
                            QStringLiteral("Write what the device sends as a hex dump.")};
     QCommandLineOption raw{QStringLiteral("raw"),
@@ -79,24 +74,23 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "text, a hex dump or the raw bytes, to standard output or a file. Standard input goes "
         "to the device as typed keys do. Ends on SIGINT or SIGTERM, after --timeout, or on "
         "--until; exits 0, 2 when --until was not met, 1 on a device or file error."));
+    const CommonOptions common;
+    common.addTo(parser);
     const Options options;
-    parser.addOptions({options.help, options.version, options.hex, options.raw, options.output,
-                       options.timeout, options.until});
-    const DeviceOptions deviceOptions;
-    deviceOptions.addTo(parser);
+    parser.addOptions({options.hex, options.raw, options.output, options.timeout, options.until});
 
     if (!parser.parse(arguments))
         return mistake(parser.errorText());
-    if (parser.isSet(options.help))
+    if (common.help(parser))
         return {std::nullopt, parser.helpText(), EXIT_SUCCESS};
-    if (parser.isSet(options.version))
+    if (common.version(parser))
         return {std::nullopt, kProgram + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
-    if (const QString wrong = deviceOptions.mistake(parser); !wrong.isEmpty())
+    if (const QString wrong = common.mistake(parser); !wrong.isEmpty())
         return mistake(wrong);
 
     CaptureOptions chosen;
-    chosen.devicePort = deviceOptions.port(parser);
-    chosen.listDevices = deviceOptions.listDevices(parser);
+    chosen.devicePort = common.port(parser);
+    chosen.listDevices = common.listDevices(parser);
     chosen.hex = parser.isSet(options.hex);
     chosen.format = parser.isSet(options.raw) ? RecordFormat::Raw : RecordFormat::Text;
     chosen.outputPath = parser.value(options.output);

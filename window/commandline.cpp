@@ -1,6 +1,6 @@
 #include "window/commandline.h"
 
-#include "terminal/deviceoptions.h"
+#include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
 #include <cstdlib>
@@ -12,18 +12,11 @@ const QString programName = QStringLiteral("quellon-debug-terminal");
 
 CommandLineOutcome failure(const QString& message)
 {
-    return {
-        std::nullopt,
-        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(programName, message),
-        EXIT_FAILURE};
+    return {std::nullopt, CommonOptions::mistakeText(programName, message), EXIT_FAILURE};
 }
 
-// The program's options, with the texts --help shows.
+// The program's own options, with the texts --help shows.
 struct Options {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("Show this help and exit.")};
-    QCommandLineOption version{QStringLiteral("version"),
-                               QStringLiteral("Show the version and exit.")};
     QCommandLineOption record{QStringLiteral("record"),
                               QStringLiteral("Record the log, as shown, to <file>."),
                               QStringLiteral("file")};
@@ -41,32 +34,32 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Debug terminal for the Quellon USB device (1002:6666): shows what the device "
         "sends, as text or as a hex dump, and sends it what is typed in the log."));
+    const CommonOptions common;
+    common.addTo(parser);
     const Options options;
-    parser.addOptions({options.help, options.version, options.record, options.recordRaw});
-    const DeviceOptions deviceOptions;
-    deviceOptions.addTo(parser);
+    parser.addOptions({options.record, options.recordRaw});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
-    if (parser.isSet(options.help)) {
+    if (common.help(parser)) {
         // Without a QCoreApplication Qt cannot know the program's name and puts a placeholder.
         return {std::nullopt,
                 parser.helpText().replace(QLatin1String("<executable_name>"), programName),
                 EXIT_SUCCESS};
     }
-    if (parser.isSet(options.version))
+    if (common.version(parser))
         return {std::nullopt, programName + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(options.record) && parser.isSet(options.recordRaw))
         return failure(QStringLiteral("--record and --record-raw cannot be used together."));
-    if (const QString mistake = deviceOptions.mistake(parser); !mistake.isEmpty())
+    if (const QString mistake = common.mistake(parser); !mistake.isEmpty())
         return failure(mistake);
 
     CommandLineOptions chosen;
-    chosen.devicePort = deviceOptions.port(parser);
-    chosen.listDevices = deviceOptions.listDevices(parser);
+    chosen.devicePort = common.port(parser);
+    chosen.listDevices = common.listDevices(parser);
     chosen.recordRaw = parser.isSet(options.recordRaw);
     chosen.recordPath = parser.value(chosen.recordRaw ? options.recordRaw : options.record);
     if (chosen.recordPath.isEmpty() && (chosen.recordRaw || parser.isSet(options.record)))

@@ -1,10 +1,13 @@
-#include "terminal/deviceoptions.h"
+#include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
-DeviceOptions::DeviceOptions()
-    : device_(QStringLiteral("device"),
+CommonOptions::CommonOptions()
+    : help_({QStringLiteral("h"), QStringLiteral("help")},
+            QStringLiteral("Show this help and exit.")),
+      version_(QStringLiteral("version"), QStringLiteral("Show the version and exit.")),
+      device_(QStringLiteral("device"),
               QStringLiteral("Use only the device in USB port <port> (as --list-devices shows "
                              "it, e.g. 1-1.2) and wait for one there."),
               QStringLiteral("port")),
@@ -14,12 +17,17 @@ DeviceOptions::DeviceOptions()
 {
 }
 
-void DeviceOptions::addTo(QCommandLineParser& parser) const
+void CommonOptions::addTo(QCommandLineParser& parser) const
 {
-    parser.addOptions({device_, listDevices_});
+    parser.addOptions({help_, version_, device_, listDevices_});
 }
 
-QString DeviceOptions::mistake(const QCommandLineParser& parser) const
+QString CommonOptions::mistakeText(const QString& program, const QString& mistake)
+{
+    return QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake);
+}
+
+QString CommonOptions::mistake(const QCommandLineParser& parser) const
 {
     // Bus, then the port on each hub on the way, as Linux names a USB port.
     static const QRegularExpression portPath(
@@ -31,12 +39,22 @@ QString DeviceOptions::mistake(const QCommandLineParser& parser) const
     return {};
 }
 
-QString DeviceOptions::port(const QCommandLineParser& parser) const
+bool CommonOptions::help(const QCommandLineParser& parser) const
+{
+    return parser.isSet(help_);
+}
+
+bool CommonOptions::version(const QCommandLineParser& parser) const
+{
+    return parser.isSet(version_);
+}
+
+QString CommonOptions::port(const QCommandLineParser& parser) const
 {
     return parser.value(device_);
 }
 
-bool DeviceOptions::listDevices(const QCommandLineParser& parser) const
+bool CommonOptions::listDevices(const QCommandLineParser& parser) const
 {
     return parser.isSet(listDevices_);
 }

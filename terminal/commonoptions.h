@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QString>
+
+class QCommandLineParser;
+
+// The options both programs take: --help, --version, and the choice of the device (--device
+// PORT, --list-devices); and the form both give a mistake on the command line.
+class CommonOptions
+{
+public:
+    CommonOptions();
+
+    void addTo(QCommandLineParser& parser) const;
+    bool help(const QCommandLineParser& parser) const;
+    bool version(const QCommandLineParser& parser) const;
+    // After parsing: why the device options cannot be used, or an empty text.
+    QString mistake(const QCommandLineParser& parser) const;
+    // The port path given ("1-1.2"); empty: any port.
+    QString port(const QCommandLineParser& parser) const;
+    bool listDevices(const QCommandLineParser& parser) const;
+
+    // What program says of a mistake on its command line, ending in a line break.
+    static QString mistakeText(const QString& program, const QString& mistake);
+
+private:
+    QCommandLineOption help_;
+    QCommandLineOption version_;
+    QCommandLineOption device_;
+    QCommandLineOption listDevices_;
+};

@@ -1,0 +1,107 @@
+#include "capture/inputforwarder.h"
+#include "device/usbconnection.h"
+#include "device/usbdeviceconstants.h"
+#include "tests/fakes/countingtone.h"
+#include "tests/fakes/fakeusbapi.h"
+#include "tests/fakes/waituntil.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using Op = FakeUsbApi::Op;
+using namespace std::chrono_literals;
+
+// The forwarder between a pipe, standing for standard input, and a connected fake device.
+class InputForwarderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe2(pipe_, O_CLOEXEC), 0);
+        usb.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
+        connection.setDeviceIds(quellon::kVendorId, quellon::kProductId);
+        ASSERT_TRUE(connection.findAndOpen());
+        connection.setConnected(true);
+        forwarder = std::make_unique<InputForwarder>(connection, pipe_[0]);
+    }
+    void TearDown() override
+    {
+        forwarder.reset();
+        for (const int end : pipe_)
+            if (end >= 0)
+                ::close(end);
+    }
+
+    void type(const std::string& bytes)
+    {
+        ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    std::string written() const
+    {
+        std::string bytes;
+        for (const auto& call : usb.calls(Op::BulkWrite))
+            bytes += call.data;
+        return bytes;
+    }
+
+    int pipe_[2] = {-1, -1};
+    FakeUsbApi usb;
+    CountingTone tone;
+    UsbConnection connection{usb, tone};
+    std::unique_ptr<InputForwarder> forwarder;
+};
+
+TEST_F(InputForwarderTest, BytesWaitWhileTheDeviceIsNotPolledAndGoInOrderOnceItIs)
+{
+    type("ab");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(usb.count(Op::BulkWrite), 0);
+
+    forwarder->setDeviceReady(true);
+    type(std::string("c\0\xff", 3));
+    ASSERT_TRUE(waitUntil([&] { return written().size() == 5; }));
+    EXPECT_EQ(written(), std::string("abc\0\xff", 5));
+    // Each in the typed key's exchange: its control request, then the byte.
+    EXPECT_EQ(usb.count(Op::ControlMsg), 5);
+}
+
+TEST_F(InputForwarderTest, AByteWhoseSendFoundTheDeviceGoneGoesAgainOnceItIsBack)
+{
+    forwarder->setDeviceReady(true);
+    type("1");
+    ASSERT_TRUE(waitUntil([&] { return written() == "1"; }));
+
+    // The device is lost before the worker has said so.
+    connection.setConnected(false);
+    type("2");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(written(), "1");
+    forwarder->setDeviceReady(false);
+    connection.setConnected(true);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(written(), "1") << "sent before the device was said to be back";
+
+    forwarder->setDeviceReady(true);
+    ASSERT_TRUE(waitUntil([&] { return written() == "12"; }));
+}
+
+TEST_F(InputForwarderTest, StopEndsAWaitForInputOrForTheDeviceAtOnce)
+{
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "waiting for input" : "waiting for the device");
+        forwarder = std::make_unique<InputForwarder>(connection, pipe_[0]);
+        forwarder->setDeviceReady(ready);
+        if (!ready)
+            type("x");
+        std::this_thread::sleep_for(20ms);
+        const auto start = std::chrono::steady_clock::now();
+        forwarder->stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    }
+}
+
+} // namespace

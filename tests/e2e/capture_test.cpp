@@ -1,0 +1,264 @@
+#include "tests/e2e/preloadedtest.h"
+#include "tests/e2e/terminalrequests.h"
+#include "tests/fakes/waituntil.h"
+#include "tools/emulateddevice.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace terminalrequests;
+using namespace std::chrono_literals;
+using Kind = WireEvent::Kind;
+
+namespace
+{
+
+constexpr int kWaitMs = 10'000;
+
+QByteArray bytesOf(const std::vector<WireEvent>& events)
+{
+    QByteArray bytes;
+    for (const WireEvent& event : events)
+        bytes.append(reinterpret_cast<const char*>(event.bytes.data()),
+                     qsizetype(event.bytes.size()));
+    return bytes;
+}
+
+// quellon-capture as a process of its own against the emulated device of this one (it inherits
+// the preload and UMOCKDEV_DIR).
+class CaptureTest : public PreloadedTest
+{
+protected:
+    void TearDown() override
+    {
+        if (capture_.state() != QProcess::NotRunning) {
+            capture_.kill();
+            capture_.waitForFinished();
+        }
+    }
+
+    void start(const QStringList& arguments)
+    {
+        capture_.start(QStringLiteral(QUELLON_CAPTURE), arguments);
+        ASSERT_TRUE(capture_.waitForStarted());
+    }
+    // Waits until the capture, past the device's reset, polls it.
+    bool waitForPolling()
+    {
+        return device_.record().waitFor(
+            [](const std::vector<WireEvent>& events) {
+                const auto reset = std::find_if(events.begin(), events.end(), [](const auto& e) {
+                    return e.kind == Kind::Reset;
+                });
+                return std::find_if(reset, events.end(), [](const auto& e) {
+                           return e.setup == kPollSetup;
+                       }) != events.end();
+            },
+            10s);
+    }
+    // Waits for the end; the exit status, or -1 when it did not end.
+    int finished()
+    {
+        if (!capture_.waitForFinished(kWaitMs) || capture_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        output_ = capture_.readAllStandardOutput();
+        errors_ = QString::fromLocal8Bit(capture_.readAllStandardError());
+        return capture_.exitCode();
+    }
+    QByteArray readSoFar() { return bytesOf(device_.record().events(Kind::BulkIn)); }
+
+    EmulatedDevice device_;
+    QProcess capture_;
+    QByteArray output_;
+    QString errors_;
+};
+
+TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
+{
+    device_.plugIn();
+    start({"--until", "TESTS PASSED"});
+    ASSERT_TRUE(waitForPolling());
+    const QByteArray cyrillic = QStringEncoder("windows-1251").encode(u"Тест 1: ok\r\n");
+    device_.deliver(std::string_view(cyrillic.constData(), std::size_t(cyrillic.size())));
+    // Split across two blocks, and a line that comes with the one that completes it.
+    device_.deliver("TESTS PA");
+    device_.deliver("SSED\r\nafter\r\n");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_EQ(errors_, QString());
+    // The log's text as a record has it: separator lines with the time, UTF-8, LF breaks.
+    const QString text = QString::fromUtf8(output_);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^_{16}[0-9: APM]+_{16}\n")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Тест 1: ok\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("TESTS PASSED\nafter\n"))) << text.toStdString();
+}
+
+TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
+{
+    const struct {
+        bool plugged;
+        const char* says;
+    } cases[] = {{true, "quellon-capture: \"NEVER\" did not come within 0.8 s\n"},
+                 {false, "quellon-capture: \"NEVER\" did not come within 0.8 s; the device is "
+                         "not connected: it is not plugged in\n"}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.plugged ? "plugged in" : "not plugged in");
+        if (testCase.plugged)
+            device_.plugIn();
+        start({"--timeout", "0.8", "--until", "NEVER"});
+        if (testCase.plugged)
+            ASSERT_TRUE(waitForPolling());
+        EXPECT_EQ(finished(), 2);
+        EXPECT_EQ(errors_.toStdString(), testCase.says);
+        device_.unplug();
+    }
+}
+
+TEST_F(CaptureTest, sigtermWhileStreamingEndsWithEveryBlockReadInTheOutput)
+{
+    device_.plugIn();
+    start({"--raw"});
+    ASSERT_TRUE(waitForPolling());
+    std::string packet;
+    for (int i = 0; i < 64; ++i)
+        packet += char('A' + i % 26);
+    device_.setStreaming({packet.begin(), packet.end()});
+    ASSERT_TRUE(waitUntil([&] { return readSoFar().size() > 64 * 50; }, 10s));
+
+    capture_.terminate();
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    device_.setStreaming({});
+    const QByteArray read = readSoFar();
+    EXPECT_EQ(output_.size(), read.size());
+    EXPECT_TRUE(output_ == read) << "the output differs from what the device sent";
+}
+
+// What comes on standard input before the device is there waits, and reaches it unchanged, one
+// key exchange a byte.
+TEST_F(CaptureTest, standardInputReachesTheDeviceByteForByte)
+{
+    QByteArray typed("run\r\x01\x7f\xff\n", 8);
+    typed.append('\0');
+    start({"--timeout", "30"});
+    capture_.write(typed);
+    // No event loop runs here to hand the bytes over.
+    ASSERT_TRUE(capture_.waitForBytesWritten(kWaitMs));
+    capture_.closeWriteChannel();
+    device_.plugIn();
+    ASSERT_TRUE(device_.record().waitFor(
+        [&](const auto& events) {
+            return std::count_if(events.begin(), events.end(), [](const WireEvent& event) {
+                       return event.kind == Kind::BulkOut;
+                   }) == typed.size();
+        },
+        10s));
+    EXPECT_EQ(bytesOf(device_.record().events(Kind::BulkOut)), typed);
+    // Each byte after its own control request, and none before the device, reset, was claimed
+    // again.
+    const std::vector<WireEvent> events = device_.record().events();
+    const auto reset = std::find_if(events.begin(), events.end(),
+                                    [](const WireEvent& e) { return e.kind == Kind::Reset; });
+    const auto reconfigured = std::find_if(
+        reset, events.end(), [](const WireEvent& e) { return e.kind == Kind::SetConfiguration; });
+    const auto claimed = std::find_if(reconfigured, events.end(), [](const WireEvent& e) {
+        return e.kind == Kind::ClaimInterface;
+    });
+    ASSERT_NE(claimed, events.end());
+    const auto keyExchange = [](const WireEvent& e) {
+        return e.kind == Kind::BulkOut || (e.kind == Kind::Control && e.setup != kPollSetup);
+    };
+    for (auto event = events.begin(); event != events.end(); ++event) {
+        if (event->kind != Kind::BulkOut)
+            continue;
+        EXPECT_GT(event - claimed, 0);
+        const auto request =
+            std::find_if(std::make_reverse_iterator(event), events.rend(), keyExchange);
+        ASSERT_NE(request, events.rend());
+        EXPECT_EQ(request->kind, Kind::Control);
+        EXPECT_EQ(request->setup, kKeySetup);
+    }
+    // The end of the input ends nothing.
+    EXPECT_EQ(capture_.state(), QProcess::Running);
+    capture_.terminate();
+    EXPECT_EQ(finished(), 0);
+}
+
+TEST_F(CaptureTest, rawOutputIsExactlyTheBytesTheDeviceSent)
+{
+    QByteArray sent;
+    for (int value = 0; value < 256; ++value)
+        sent.append(char(value));
+    sent.append("\r\r\n\n\0\r\0\n", 8);
+    sent.append("END");
+    device_.plugIn();
+    start({"--raw", "--until", "END"});
+    ASSERT_TRUE(waitForPolling());
+    device_.deliver(std::string_view(sent.constData(), std::size_t(sent.size())));
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_TRUE(output_ == sent) << output_.toHex().toStdString();
+}
+
+TEST_F(CaptureTest, survivesUnplugAndReplugAndAppendsToItsFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.log"));
+    QFile existing(path);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier\n");
+    existing.close();
+
+    device_.plugIn();
+    start({"--raw", "--output", path, "--until", "after"});
+    ASSERT_TRUE(waitForPolling());
+    device_.deliver("before|");
+    ASSERT_TRUE(waitUntil([&] { return readSoFar() == "before|"; }, 10s));
+    device_.record().clear();
+    device_.unplug();
+    device_.plugIn();
+    ASSERT_TRUE(device_.record().waitFor(
+        [](const auto& events) {
+            return std::any_of(events.begin(), events.end(),
+                               [](const WireEvent& e) { return e.setup == kPollSetup; });
+        },
+        10s));
+    device_.deliver("after");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_TRUE(output_.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("earlier\nbefore|after"));
+    EXPECT_TRUE(device_.record().events(Kind::Reset).empty()) << "reset again after the replug";
+}
+
+TEST_F(CaptureTest, anOutputThatCannotBeWrittenEndsWithStatusOneAndSaysWhy)
+{
+    start({"--output", "/nonexistent/quellon/capture.log"});
+    EXPECT_EQ(finished(), 1);
+    EXPECT_EQ(errors_.toStdString(),
+              "quellon-capture: cannot open /nonexistent/quellon/capture.log: No such file or "
+              "directory\n");
+
+    // A reader that goes away mid-stream.
+    device_.plugIn();
+    device_.setStreaming(std::vector<std::uint8_t>(64, 'x'));
+    capture_.start(QStringLiteral("bash"),
+                   {"-c", "set -o pipefail; \"$0\" --raw | head -c 1000 >/dev/null",
+                    QStringLiteral(QUELLON_CAPTURE)});
+    EXPECT_EQ(finished(), 1);
+    device_.setStreaming({});
+    EXPECT_TRUE(errors_.startsWith(QStringLiteral("quellon-capture: cannot write to standard "
+                                                  "output: ")))
+        << errors_.toStdString();
+    EXPECT_EQ(errors_.count(u'\n'), 1);
+}
+
+} // namespace
