@@ -1,8 +1,9 @@
-// quellon-emulated-device [-- COMMAND [ARGS...]]
+// quellon-emulated-device [--devices N] [-- COMMAND [ARGS...]]
 //
-// Puts the emulated device 0x1002:0x6666 on an emulated USB bus, plays the demo sample on it and
-// echoes every byte it receives. With a command, runs it as the device's client and ends with
-// it; without one, prints how to reach the device and runs until interrupted.
+// Puts the emulated device 0x1002:0x6666 on an emulated USB bus (N of them, in ports 1-1.1 to
+// 1-1.N of a hub, with serial numbers QD-0001 and on), plays the demo sample on each and echoes
+// every byte each receives. With a command, runs it as the devices' client and ends with it;
+// without one, prints how to reach them and runs until interrupted.
 #include "tools/demosample.h"
 #include "tools/emulateddevice.h"
 
@@ -11,8 +12,10 @@
 #include <cstdlib>
 #include <glib-unix.h>
 #include <glib.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -81,6 +84,43 @@ bool startClient(char** command, Run& run)
     return true;
 }
 
+// The devices of the demo: one in port 1-1, or several behind a hub, each playing the sample.
+struct Devices {
+    explicit Devices(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "QD-%04d", i);
+            devices.push_back(std::make_unique<EmulatedDevice>(
+                bus,
+                EmulatedDevice::Place{count == 1 ? "1-1" : "1-1." + std::to_string(i), serial}));
+        }
+        for (const auto& device : devices) {
+            device->plugIn();
+            EmulatedDevice* echoing = device.get();
+            device->setOutListener(
+                [echoing](const std::vector<std::uint8_t>& bytes) { echoing->deliver(bytes); });
+            samples.push_back(std::make_unique<DemoSample>(*device));
+            samples.back()->start();
+        }
+    }
+
+    EmulatedBus bus;
+    std::vector<std::unique_ptr<EmulatedDevice>> devices;
+    std::vector<std::unique_ptr<DemoSample>> samples;
+};
+
+// How many devices --devices asks for (1 without it); argv then points past the option.
+int deviceCount(int& argc, char**& argv)
+{
+    if (argc < 3 || std::string(argv[1]) != "--devices")
+        return 1;
+    const int count = std::atoi(argv[2]);
+    argc -= 2;
+    argv += 2;
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,19 +128,15 @@ int main(int argc, char** argv)
     if (!EmulatedDevice::preloadActive())
         return reexecUnderPreload(argv);
     unsetenv(kReexecMarker);
+    char* const program = argv[0];
+    const int count = deviceCount(argc, argv);
     const bool withClient = argc > 2 && std::string(argv[1]) == "--";
-    if (argc > 1 && !withClient) {
-        std::fprintf(stderr, "usage: %s [-- COMMAND [ARGS...]]\n", argv[0]);
+    if ((argc > 1 && !withClient) || count < 1 || count > 9) {
+        std::fprintf(stderr, "usage: %s [--devices 1..9] [-- COMMAND [ARGS...]]\n", program);
         return 2;
     }
 
-    EmulatedDevice device;
-    device.plugIn();
-    device.setOutListener(
-        [&device](const std::vector<std::uint8_t>& bytes) { device.deliver(bytes); });
-    DemoSample sample(device);
-    sample.start();
-
+    Devices devices(count);
     Run run{g_main_loop_new(nullptr, FALSE)};
     g_unix_signal_add(SIGINT, onInterrupt, &run);
     g_unix_signal_add(SIGTERM, onInterrupt, &run);
@@ -108,9 +144,12 @@ int main(int argc, char** argv)
         if (!startClient(argv + 2, run))
             return 1;
     } else {
-        std::printf("Emulated device on bus 1, device %d. Run a client as:\n"
-                    "  LD_PRELOAD=%s UMOCKDEV_DIR=%s PROGRAM\n",
-                    device.deviceNumber(), kPreload, device.rootDir().c_str());
+        for (const auto& device : devices.devices)
+            std::printf("Emulated device in port %s, bus 1, device %d, serial %s.\n",
+                        device->place().port.c_str(), device->deviceNumber(),
+                        device->place().serial.c_str());
+        std::printf("Run a client as:\n  LD_PRELOAD=%s UMOCKDEV_DIR=%s PROGRAM\n", kPreload,
+                    devices.bus.rootDir().c_str());
         std::fflush(stdout);
     }
     g_main_loop_run(run.loop);
