@@ -28,6 +28,9 @@ int main(int argc, char* argv[])
 
     // A reader of the output that has gone is a write error of the capture, said as such.
     std::signal(SIGPIPE, SIG_IGN);
+    // Run in the background of a shell, reading the terminal would stop the whole capture; the
+    // read fails instead, and only the input ends.
+    std::signal(SIGTTIN, SIG_IGN);
     QuietTone tone;
     UsbConnection connection(api, tone);
     CaptureSession session(connection, options, STDIN_FILENO, STDOUT_FILENO);

@@ -25,8 +25,7 @@ UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& wi
     : QThread(parent), connection_(connection), log_(log), window_(window),
       formatter_(log, std::move(timing.clock)),
       pause_(timing.pause ? std::move(timing.pause) : sleepFor),
-      port_(QString::fromStdString(connection.port())), portGiven_(!port_.isEmpty()),
-      waitingShown_(statustexts::notConnected())
+      portGiven_(!connection.port().empty()), waitingShown_(statustexts::notConnected())
 {
 }
 
@@ -79,7 +78,7 @@ void UsbWorker::notTaken()
     if (afterReset && !portGiven_) {
         // Another program took the device in the moment between its reset and its opening
         // again: this terminal has no device yet, and looks for another free one.
-        keepToPort({});
+        connection_.setPort({});
         firstResetDone_ = false;
         return;
     }
@@ -93,25 +92,19 @@ void UsbWorker::takeDevice()
     waitingShown_.clear();
     connection_.setConnected(true);
     window_.setStatusText(statustexts::connected());
-    const QString port = QString::fromStdString(connection_.device()->portPath);
+    const std::string& port = connection_.device()->portPath;
     if (firstResetDone_) {
         polledPort_ = true;
-        window_.setPolledDevice(port);
+        window_.setPolledDevice(QString::fromStdString(port));
         return;
     }
     // Once per run the device starts from a clean state; it is then searched for and opened anew,
     // in its port, where it comes back.
-    keepToPort(port);
+    connection_.setPort(port);
     window_.setStatusText(statustexts::initialising());
     connection_.reset();
     firstResetDone_ = true;
     connection_.setConnected(false);
-}
-
-void UsbWorker::keepToPort(const QString& port)
-{
-    port_ = port;
-    connection_.setPort(port.toStdString());
 }
 
 void UsbWorker::showWaiting(const QString& text)

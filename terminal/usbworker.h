@@ -40,7 +40,6 @@ private:
     void searchAndOpen();
     void notTaken();
     void takeDevice();
-    void keepToPort(const QString& port);
     // Says once why the device is not connected, not on every retry.
     void showWaiting(const QString& text);
     void pollWhileDataFlows();
@@ -52,10 +51,9 @@ private:
     WindowServices& window_;
     LogFormatter formatter_;
     std::function<void(std::chrono::milliseconds)> pause_;
-    // The port this terminal keeps to: given before the start, or that of the device it reset.
-    QString port_;
+    // The port kept to is the connection's: given before the start, or that of the device reset.
     const bool portGiven_;
-    bool firstResetDone_ = false; // the device in port_ has had its reset
-    bool polledPort_ = false;     // polling in port_ has begun
+    bool firstResetDone_ = false; // the device in the port kept to has had its reset
+    bool polledPort_ = false;     // polling in that port has begun
     QString waitingShown_;        // empty while connected
 };

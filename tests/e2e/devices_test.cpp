@@ -178,6 +178,11 @@ TEST_F(DevicesTest, listDevicesShowsEachDeviceFreeOrBusyWithItsSerial)
         return program.waitForFinished(kWaitMs);
     };
     QProcess program;
+    // Without a display: no window is made.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(environment);
     // libusb sees a device plugged in a moment after the uevent.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return list(program) && program.readAllStandardOutput().count('\n') == 3; },
