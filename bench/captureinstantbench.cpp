@@ -116,10 +116,12 @@ int main(int argc, char* argv[])
     const QString output = QStringLiteral("/dev/null");
 
     std::printf("%d rounds of %d s each, 64-byte text blocks; medians\n", rounds, seconds);
-    std::printf("%-22s %12s %16s\n", "", "MB/s taken", "CPU % of a core");
+    // CPU a megabyte: what the program spends on the data, whatever share of the machine it got.
+    std::printf("%-22s %12s %16s %14s\n", "", "MB/s taken", "CPU % of a core", "CPU ms a MB");
     for (const double rate : {0.0, 1.2e6}) {
         std::vector<double> taken[2];
         std::vector<double> cpu[2];
+        std::vector<double> cpuPerMegabyte[2];
         // The two take turns, so that a machine busy with something else weighs on both alike.
         for (int round = 0; round < rounds; ++round) {
             const Figures window = terminal(rate, seconds);
@@ -127,14 +129,17 @@ int main(int argc, char* argv[])
             for (const auto& [run, figures] : {std::pair{0, window}, std::pair{1, file}}) {
                 taken[run].push_back(figures.megabytesPerSecond);
                 cpu[run].push_back(figures.cpuShare);
+                cpuPerMegabyte[run].push_back(figures.cpuShare / figures.megabytesPerSecond * 1e3);
             }
         }
         const char* pace = rate > 0 ? "at 1.2 MB/s" : "unpaced";
         for (const int run : {0, 1})
-            std::printf("%-10s %-11s %12.2f %16.1f\n", run == 0 ? "terminal" : "capture", pace,
-                        median(taken[run]), median(cpu[run]) * 100);
-        std::printf("capture / terminal %-11s: MB/s %.3f, CPU %.3f\n", pace,
-                    median(taken[1]) / median(taken[0]), median(cpu[1]) / median(cpu[0]));
+            std::printf("%-10s %-11s %12.2f %16.1f %14.1f\n", run == 0 ? "terminal" : "capture",
+                        pace, median(taken[run]), median(cpu[run]) * 100,
+                        median(cpuPerMegabyte[run]));
+        std::printf("capture / terminal %-11s: MB/s %.3f, CPU %.3f, CPU a MB %.3f\n", pace,
+                    median(taken[1]) / median(taken[0]), median(cpu[1]) / median(cpu[0]),
+                    median(cpuPerMegabyte[1]) / median(cpuPerMegabyte[0]));
     }
     return 0;
 }
