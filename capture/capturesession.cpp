@@ -169,8 +169,11 @@ void CaptureSession::finish(int status, const QString& message)
 
 bool CaptureSession::stopDeviceLink()
 {
-    if (!worker_ || !worker_->stop(QDeadlineTimer(kStopWaitMs)))
-        return !worker_;
+    if (!worker_)
+        return true;
+    worker_->requestStop();
+    if (!worker_->wait(QDeadlineTimer(kStopWaitMs)))
+        return false;
     // The worker must be gone before the handle it polls is closed.
     worker_.reset();
     connection_.close();

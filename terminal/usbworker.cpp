@@ -29,11 +29,10 @@ UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& wi
 {
 }
 
-bool UsbWorker::stop(QDeadlineTimer deadline)
+void UsbWorker::requestStop()
 {
     requestInterruption();
     connection_.stopTransfers();
-    return wait(deadline);
 }
 
 void UsbWorker::run()

@@ -14,7 +14,8 @@ class WindowServices;
 // resets it once per run, then polls it and hands every block to the log. It takes the first
 // free device (only the one in the connection's port, when that is set before it starts) and
 // from its reset on keeps to that device's port: after an unplug it waits for a device there.
-// Stop it with stop(); it ends at once unless it is inside a reset, which cannot be cut short.
+// Stop it with requestStop(), then wait(); it ends at once unless it is inside a reset, which
+// cannot be cut short.
 class UsbWorker : public QThread
 {
     Q_OBJECT
@@ -28,9 +29,9 @@ public:
     UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
               QObject* parent = nullptr, Timing timing = {});
 
-    // Asks the worker to end, ends the connection's transfers in progress and every later one,
-    // and waits for its end until deadline; whether it ended.
-    bool stop(QDeadlineTimer deadline);
+    // Asks the worker to end, and ends the connection's transfers in progress and every later
+    // one; wait() then waits for its end.
+    void requestStop();
 
 protected:
     void run() override;

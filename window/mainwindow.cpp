@@ -124,9 +124,9 @@ bool MainWindow::stopDeviceLink(QDeadlineTimer deadline)
 {
     if (!worker_)
         return true;
-    // First, so that a worker that waits for room in the bridge goes on to see the stop.
+    worker_->requestStop();
     bridge_.close();
-    if (!worker_->stop(deadline))
+    if (!worker_->wait(deadline))
         return false;
     // The worker must be gone before the handle it polls is closed.
     worker_.reset();

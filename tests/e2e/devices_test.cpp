@@ -123,8 +123,11 @@ TEST_F(DevicesTest, aReplugGoesBackToItsTerminalAndAnotherPortIsLeftAlone)
     deviceB_.plugIn();
     second_ = std::make_unique<Terminal>();
     ASSERT_TRUE(waitForPolls(deviceB_));
-    const QString secondTitle = second_->window->windowTitle();
-    ASSERT_EQ(secondTitle, kTitle + QStringLiteral(" — 1-1.2"));
+    const QString secondTitle = kTitle + QStringLiteral(" — 1-1.2");
+    // The title comes a moment after the first poll.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return second_->window->windowTitle() == secondTitle; }, kWaitMs))
+        << second_->window->windowTitle().toStdString();
 
     // B goes; C, free, comes into another port meanwhile: the second terminal waits for B.
     deviceB_.unplug();
@@ -133,13 +136,13 @@ TEST_F(DevicesTest, aReplugGoesBackToItsTerminalAndAnotherPortIsLeftAlone)
     deviceC_.plugIn();
     QTest::qWait(500);
     EXPECT_EQ(countOf(deviceC_, Kind::ClaimInterface), 0) << "took the device in another port";
-    EXPECT_EQ(second_->window->windowTitle(), secondTitle);
+    EXPECT_EQ(second_->window->windowTitle().toStdString(), secondTitle.toStdString());
 
     deviceB_.plugIn();
     ASSERT_TRUE(waitForPolls(deviceB_));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return second_->status() == statustexts::connected(); }, kWaitMs));
-    EXPECT_EQ(second_->window->windowTitle(), secondTitle);
+    EXPECT_EQ(second_->window->windowTitle().toStdString(), secondTitle.toStdString());
     EXPECT_EQ(countOf(deviceB_, Kind::Reset), 1) << "reset again after the replug";
     // The first terminal kept its device all along.
     EXPECT_EQ(first_->status(), statustexts::connected());
@@ -150,7 +153,7 @@ TEST_F(DevicesTest, aGivenPortWithNoDeviceIsWaitedForAndTakenWhenOneComes)
 {
     deviceA_.plugIn();
     first_ = std::make_unique<Terminal>("1-1.3");
-    EXPECT_EQ(first_->window->windowTitle(), kTitle + QStringLiteral(" — 1-1.3"));
+    EXPECT_EQ(first_->window->windowTitle().toStdString(), "Quellon Debug Terminal — 1-1.3");
     QTest::qWait(500);
     EXPECT_EQ(first_->status(), statustexts::notConnected());
     EXPECT_EQ(countOf(deviceA_, Kind::ClaimInterface), 0) << "touched a device in another port";
@@ -160,7 +163,7 @@ TEST_F(DevicesTest, aGivenPortWithNoDeviceIsWaitedForAndTakenWhenOneComes)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return first_->status() == statustexts::connected(); }, kWaitMs));
     EXPECT_EQ(countOf(deviceC_, Kind::Reset), 1);
-    EXPECT_EQ(first_->window->windowTitle(), kTitle + QStringLiteral(" — 1-1.3"));
+    EXPECT_EQ(first_->window->windowTitle().toStdString(), "Quellon Debug Terminal — 1-1.3");
 }
 
 // The program itself lists the devices, in a process of its own, while this one holds one.
