@@ -8,6 +8,8 @@
 #include "window/logview.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
+#include "window/sendcontrol.h"
+#include "window/sendpanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,7 +32,7 @@ constexpr int kFrameLooks = 100; // two seconds
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
                        UsbWorker::Timing timing)
-    : QMainWindow(parent), connection_(connection), keySender_(connection)
+    : QMainWindow(parent), connection_(connection), sendQueue_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
     auto* logPanel = new LogPanel(this);
@@ -108,6 +110,8 @@ void MainWindow::buildStatusBar()
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusText_);
     statusBar()->addWidget(recordPanel, 1);
+    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
+    statusBar()->addWidget(sending->panel());
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)
@@ -184,10 +188,8 @@ void MainWindow::clearLog()
 
 void MainWindow::sendTyped(const QByteArray& bytes)
 {
-    if (!connection_.isConnected())
-        return;
-    for (const char byte : bytes)
-        keySender_.send(static_cast<std::uint8_t>(byte));
+    if (connection_.isConnected())
+        sendQueue_.sendKey(bytes);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -205,6 +207,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sendQueue_.cancel();
     stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     // What the worker wrote is in the record's queue now, and it goes to the disk here, also
     // when the worker is still held in a call that does not return (it writes nothing then).
