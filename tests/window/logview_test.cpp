@@ -200,6 +200,10 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(paste.count(), 2);
     EXPECT_EQ(typed_.count(), 0);
+    // Ctrl+V is the device's, as every Ctrl+letter.
+    QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(typed_.count(), 1);
+    EXPECT_EQ(typed_.at(0).at(0).toByteArray(), QByteArray("\x16"));
 }
 
 TEST_F(LogViewTest, EscStopsASendOnlyWhileOneRunsAndGoesToTheDeviceOtherwise)
