@@ -66,19 +66,25 @@ void SendQueue::enqueue(Job job)
 {
     {
         std::lock_guard lock(mutex_);
-        if (job.paced) {
-            if (!run_.active) {
-                run_ = Run{};
-                run_.active = true;
-                run_.start = now();
-            }
-            run_.outcome.total += job.bytes.size();
-            run_.remainingBytes += job.bytes.size();
-            run_.remainingPauses += pausesOf(job.bytes, job.pacing);
-        }
+        // A paste given just after a cancel belongs to the next run, which begins once the
+        // cancelled one has ended.
+        if (job.paced && !run_.cancelled)
+            addToRun(job);
         jobs_.push_back(std::move(job));
     }
     changed_.notify_all();
+}
+
+void SendQueue::addToRun(const Job& job)
+{
+    if (!run_.active) {
+        run_ = Run{};
+        run_.active = true;
+        run_.start = now();
+    }
+    run_.outcome.total += job.bytes.size();
+    run_.remainingBytes += job.bytes.size();
+    run_.remainingPauses += pausesOf(job.bytes, job.pacing);
 }
 
 void SendQueue::cancel()
@@ -189,13 +195,18 @@ void SendQueue::endJob(bool deviceLost)
         jobs_.clear();
     const bool pacedLeft =
         std::any_of(jobs_.begin(), jobs_.end(), [](const Job& queued) { return queued.paced; });
-    if (!run_.active || pacedLeft || stopping_)
+    if (!run_.active || stopping_ || (pacedLeft && !run_.cancelled))
         return;
     SendOutcome outcome = run_.outcome;
     outcome.end = deviceLost       ? SendOutcome::End::DeviceLost
                   : run_.cancelled ? SendOutcome::End::Cancelled
                                    : SendOutcome::End::Done;
     run_ = Run{};
+    // Whatever is queued now was given after the cancel.
+    for (const Job& queued : jobs_) {
+        if (queued.paced)
+            addToRun(queued);
+    }
     lock.unlock();
     emit finished(outcome);
 }

@@ -77,6 +77,8 @@ private:
     enum class ByteResult { Sent, Stop, DeviceLost };
 
     void enqueue(Job job);
+    // Counts a paste or file into the run, beginning one if none runs; mutex_ held.
+    void addToRun(const Job& job);
     void run();
     // Returns false when the device was lost.
     bool sendJob(const Job& job);

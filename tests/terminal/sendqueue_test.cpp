@@ -65,16 +65,19 @@ protected:
         return bytes;
     }
 
-    // Waits for the run's end and returns how it ended.
-    SendOutcome waitForOutcome()
+    // Waits for count runs to end and returns how they ended.
+    std::vector<SendOutcome> waitForOutcomes(std::size_t count)
     {
-        EXPECT_TRUE(waitUntil([this] {
+        EXPECT_TRUE(waitUntil([&] {
             std::lock_guard lock(mutex_);
-            return !outcomes_.empty();
-        })) << "the run did not end";
+            return outcomes_.size() >= count;
+        })) << "the runs did not end";
         std::lock_guard lock(mutex_);
-        return outcomes_.empty() ? SendOutcome{} : outcomes_.front();
+        std::vector<SendOutcome> outcomes = outcomes_;
+        outcomes.resize(count);
+        return outcomes;
     }
+    SendOutcome waitForOutcome() { return waitForOutcomes(1).front(); }
 
     bool waitForWritten(const std::string& expected)
     {
@@ -202,21 +205,26 @@ TEST_F(SendQueueTest, CancelStopsThePasteAndDropsWhatWasQueuedBehindIt)
     onPause_ = [this](int pause) {
         if (pause == 1)
             queue_.sendKey("\r");
-        if (pause == 2)
+        if (pause == 2) {
             queue_.cancel();
+            // Given after the cancel: a run of its own, not cancelled with the first.
+            queue_.sendBytes("jk", {});
+        }
     };
     queue_.sendBytes("abcdef", kEveryByte);
     queue_.sendBytes("ghi", kEveryByte);
 
-    const SendOutcome outcome = waitForOutcome();
-    EXPECT_EQ(outcome.end, End::Cancelled);
-    EXPECT_EQ(outcome.sent, 2);
-    EXPECT_EQ(outcome.total, 9);
+    const std::vector<SendOutcome> outcomes = waitForOutcomes(2);
+    EXPECT_EQ(outcomes[0].end, End::Cancelled);
+    EXPECT_EQ(outcomes[0].sent, 2);
+    EXPECT_EQ(outcomes[0].total, 9);
+    EXPECT_EQ(outcomes[1].end, End::Done);
+    EXPECT_EQ(outcomes[1].sent, 2);
+    EXPECT_EQ(outcomes[1].total, 2);
     // Between runs a cancel does nothing, and the next key goes out.
     queue_.cancel();
     queue_.sendKey("z");
-    EXPECT_TRUE(waitForWritten("abz")) << written();
-    EXPECT_EQ(pauses().size(), 2u);
+    EXPECT_TRUE(waitForWritten("abjkz")) << written();
 }
 
 // The two ways a device goes: its handle fails (unplugged; the worker has not noticed yet), or
