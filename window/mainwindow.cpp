@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -38,6 +39,9 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     auto* logPanel = new LogPanel(this);
     logView_ = logPanel->view();
     setCentralWidget(logPanel);
+    // What is being sent shows under the log, across the window's width.
+    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
+    logPanel->layout()->addWidget(sending->panel());
     buildToolBar();
     buildStatusBar();
     setTabOrder(hexSwitch_, logPanel);
@@ -110,8 +114,6 @@ void MainWindow::buildStatusBar()
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusText_);
     statusBar()->addWidget(recordPanel, 1);
-    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
-    statusBar()->addWidget(sending->panel());
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)

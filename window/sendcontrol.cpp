@@ -151,7 +151,8 @@ void SendControl::enqueue(const QByteArray& bytes)
 
 void SendControl::showProgress(qint64 sent, qint64 total)
 {
-    panel_->showProgress(sendmessages::progress(sent, total));
+    panel_->showProgress(sendmessages::progress(sent, total),
+                         total > 0 ? int(sent * 1000 / total) : 0);
 }
 
 void SendControl::runEnded(const SendOutcome& outcome)

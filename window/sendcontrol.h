@@ -13,8 +13,8 @@ struct SendOutcome;
 
 // Pastes and files for the device: takes the log's paste and send actions, turns the clipboard,
 // the X selection or a file into bytes, asks before a large one, and hands them to the send
-// queue behind what is already there. Its panel says how the sending goes, how it ended, and
-// why something was not sent.
+// queue behind what is already there. Its panel, for the window to place, says how the sending
+// goes, how it ended, and why something was not sent.
 class SendControl : public QObject
 {
     Q_OBJECT

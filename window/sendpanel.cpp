@@ -2,19 +2,28 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
+
+namespace
+{
+constexpr int kBarWidth = 100;
+}
 
 SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(4, 2, 4, 2);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("sendText"));
-    label_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    // Never wider than the status bar leaves it: a long text is cut short, whole in the tooltip.
+    // Never wider than the window: a long text is cut short, and whole in the tooltip.
     label_->setSizePolicy(QSizePolicy::Ignored, label_->sizePolicy().verticalPolicy());
     layout->addWidget(label_, 1);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setMaximumWidth(kBarWidth);
+    layout->addWidget(bar_);
     stop_ = new QToolButton(this);
     stop_->setObjectName(QStringLiteral("sendStop"));
     stop_->setText(QStringLiteral("✕"));
@@ -28,15 +37,18 @@ SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void SendPanel::showProgress(const QString& text)
+void SendPanel::showProgress(const QString& text, int permille)
 {
     hideTimer_.stop();
+    bar_->setValue(permille);
+    bar_->show();
     stop_->show();
     showText(text);
 }
 
 void SendPanel::showMessage(const QString& text)
 {
+    bar_->hide();
     stop_->hide();
     if (text.isEmpty()) {
         hide();
@@ -51,16 +63,7 @@ void SendPanel::showText(const QString& text)
     fullText_ = text;
     label_->setToolTip(text);
     show();
-    updateGeometry();
     fitText();
-}
-
-QSize SendPanel::sizeHint() const
-{
-    const QSize hint = QWidget::sizeHint();
-    const int margins = label_->frameWidth() * 2 + label_->fontMetrics().averageCharWidth() * 2;
-    return {hint.width() + label_->fontMetrics().horizontalAdvance(fullText_) + margins,
-            hint.height()};
 }
 
 void SendPanel::resizeEvent(QResizeEvent* event)

@@ -4,11 +4,12 @@
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 class QToolButton;
 
-// The status bar's panel for what is sent to the device: the progress of a long paste or file
-// with a button that stops it, and for a while afterwards how it ended, or why something was
-// not sent. Hidden while there is nothing to say.
+// A strip under the log for what is sent to the device: the progress of a long paste or file
+// with a button that stops it, and for a while afterwards how it ended, or why something was not
+// sent. Hidden while there is nothing to say.
 class SendPanel : public QWidget
 {
     Q_OBJECT
@@ -17,12 +18,11 @@ public:
 
     explicit SendPanel(QWidget* parent = nullptr);
 
-    void showProgress(const QString& text);
+    // permille: how much of the send is done, 0 to 1000.
+    void showProgress(const QString& text, int permille);
     // Shown for kMessageMs; an empty text hides the panel.
     void showMessage(const QString& text);
     QString text() const { return fullText_; }
-    // Room for the whole text, which the status bar gives where it has it.
-    QSize sizeHint() const override;
 
 signals:
     void stopClicked();
@@ -35,6 +35,7 @@ private:
     void fitText();
 
     QLabel* label_ = nullptr;
+    QProgressBar* bar_ = nullptr;
     QToolButton* stop_ = nullptr;
     QString fullText_;
     QTimer hideTimer_;

@@ -52,7 +52,7 @@ TEST(SendMessagesTest, SaysHowARunWentAndWhyTextWasRefused)
     for (const auto& c : cases)
         EXPECT_EQ(plain(sendmessages::finished(c.outcome)), c.text);
     EXPECT_EQ(plain(sendmessages::refused({U'😀', 1234})),
-              "Не отправлено: символа «😀» (U+1F600, строка 1 234) нет в Windows-1251");
+              "Не отправлено: «😀» (U+1F600, строка 1 234) нет в Windows-1251");
     EXPECT_EQ(plain(sendmessages::largeQuestion(3 * 1024 * 1024 / 2, std::chrono::minutes(25) +
                                                                          std::chrono::seconds(1))),
               "Отправить в устройство 1,5 МБ (1 572 864 байта)? Это займёт около 26 мин.");

@@ -131,7 +131,7 @@ TEST_F(SendControlTest, PasteKeysSendTheClipboardAsWindows1251WithEnterForEveryL
 TEST_F(SendControlTest, NothingIsSentWhereItCannotBeAndThePanelSaysWhy)
 {
     paste(QStringLiteral("ok\nok 😀"));
-    EXPECT_EQ(panelText(), QStringLiteral("Не отправлено: символа «😀» (U+1F600, строка 2) нет "
+    EXPECT_EQ(panelText(), QStringLiteral("Не отправлено: «😀» (U+1F600, строка 2) нет "
                                           "в Windows-1251"));
     EXPECT_TRUE(control_->panel()->isVisible());
     paste(QString());
