@@ -18,7 +18,10 @@ done
 if [ -s "$work/display" ]; then
     DISPLAY=":$(cat "$work/display")"
     QT_QPA_PLATFORM=xcb
-    export DISPLAY QT_QPA_PLATFORM
+    # No session bus for a display of its own: libdbus would start one through X (autolaunch),
+    # and its reader leaks a buffer that LeakSanitizer reports.
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+    export DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 fi
 "$@"
 status=$?
