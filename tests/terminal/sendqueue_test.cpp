@@ -54,16 +54,7 @@ protected:
             onPause_(number);
     }
 
-    // The bytes the device took, in order.
-    std::string written() const
-    {
-        std::string bytes;
-        for (const FakeUsbApi::Call& call : api_.calls(Op::BulkWrite)) {
-            if (call.result == 1)
-                bytes += call.data;
-        }
-        return bytes;
-    }
+    std::string written() const { return api_.bytesTaken(); }
 
     // Waits for count runs to end and returns how they ended.
     std::vector<SendOutcome> waitForOutcomes(std::size_t count)

@@ -56,15 +56,7 @@ protected:
         view_->setFocus();
     }
 
-    std::string written() const
-    {
-        std::string bytes;
-        for (const FakeUsbApi::Call& call : api_.calls(Op::BulkWrite)) {
-            if (call.result == 1)
-                bytes += call.data;
-        }
-        return bytes;
-    }
+    std::string written() const { return api_.bytesTaken(); }
 
     bool waitForWritten(const std::string& expected)
     {
