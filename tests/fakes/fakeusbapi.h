@@ -73,6 +73,8 @@ public:
     std::vector<Call> calls() const;
     std::vector<Call> calls(Op op) const;
     int count(Op op) const;
+    // The bytes of every write that succeeded, in order: what the device took.
+    std::string bytesTaken() const;
     std::vector<std::uintptr_t> openHandles() const;
     // The port of the device a handle was opened on.
     std::string portOf(std::uintptr_t handle) const;
