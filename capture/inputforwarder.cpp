@@ -1,7 +1,5 @@
 #include "capture/inputforwarder.h"
 
-#include "device/usbconnection.h"
-
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -15,8 +13,11 @@ constexpr std::chrono::milliseconds kRetryPause{20};
 } // namespace
 
 InputForwarder::InputForwarder(UsbConnection& connection, int input)
-    : connection_(connection), input_(input)
+    : input_(input), queue_(connection)
 {
+    // Called on the queue's thread, which the forwarder's thread waits for.
+    QObject::connect(&queue_, &SendQueue::finished, &queue_,
+                     [this](const SendOutcome& outcome) { sent(outcome); }, Qt::DirectConnection);
     if (pipe2(wakeUp_, O_CLOEXEC | O_NONBLOCK) == 0)
         thread_ = std::thread(&InputForwarder::run, this);
 }
@@ -43,6 +44,7 @@ void InputForwarder::stop()
         stopping_ = true;
         changed_.notify_all();
     }
+    queue_.cancel();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeUp_[1], &byte, 1);
     if (thread_.joinable())
@@ -51,16 +53,15 @@ void InputForwarder::stop()
 
 void InputForwarder::run()
 {
-    unsigned char bytes[256];
+    char bytes[256];
     while (waitForInput()) {
         const ssize_t count = ::read(input_, bytes, sizeof bytes);
         if (count < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (count <= 0)
             return; // the end of the input, or it cannot be read
-        for (ssize_t at = 0; at < count; ++at)
-            if (!send(bytes[at]))
-                return;
+        if (!send(QByteArray(bytes, count)))
+            return;
     }
 }
 
@@ -81,18 +82,33 @@ bool InputForwarder::waitForInput()
     return watched[1].revents == 0;
 }
 
-bool InputForwarder::send(unsigned char byte)
+bool InputForwarder::send(QByteArray bytes)
 {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return ready_ || stopping_; });
         if (stopping_)
             return false;
+        outcome_.reset();
         lock.unlock();
-        if (connection_.sendKeyIfConnected(byte))
-            return true;
-        // Lost since it was said to be polled: sent again once it is back.
+        // Without pauses, as typed; unlike a typed key, what the device was gone for is kept.
+        queue_.sendBytes(bytes, SendPacing{});
         lock.lock();
+        changed_.wait(lock, [this] { return outcome_ || stopping_; });
+        if (stopping_)
+            return false;
+        if (outcome_->end != SendOutcome::End::DeviceLost)
+            return true;
+        // A write the device did not take in time is not sent again, as with a typed key.
+        bytes.remove(0, qsizetype(outcome_->sent + outcome_->notTaken));
+        // Lost since it was said to be polled: sent again once it is back.
         changed_.wait_for(lock, kRetryPause, [this] { return stopping_; });
     }
+}
+
+void InputForwarder::sent(const SendOutcome& outcome)
+{
+    std::lock_guard lock(mutex_);
+    outcome_ = outcome;
+    changed_.notify_all();
 }

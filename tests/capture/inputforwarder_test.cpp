@@ -5,6 +5,7 @@
 #include "tests/fakes/fakeusbapi.h"
 #include "tests/fakes/waituntil.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -87,6 +88,24 @@ TEST_F(InputForwarderTest, AByteWhoseSendFoundTheDeviceGoneGoesAgainOnceItIsBack
 
     forwarder->setDeviceReady(true);
     ASSERT_TRUE(waitUntil([&] { return written() == "12"; }));
+}
+
+TEST_F(InputForwarderTest, AWriteTheDeviceDidNotTakeInTimeIsNotSentAgainButOneItWasGoneForIs)
+{
+    forwarder->setDeviceReady(true);
+    usb.pushResult(Op::BulkWrite, -110);
+    type("1");
+    ASSERT_TRUE(waitUntil([&] { return usb.count(Op::BulkWrite) == 1; }));
+    type("2");
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "2"; }));
+
+    // Gone in the middle of the exchange, before anyone said so: the byte waits for the device.
+    usb.pushResult(Op::BulkWrite, -ENODEV);
+    type("3");
+    ASSERT_TRUE(waitUntil([&] { return usb.count(Op::BulkWrite) >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "23"; }))
+        << "the byte the device was gone for was not sent again";
+    EXPECT_EQ(written(), "1233");
 }
 
 TEST_F(InputForwarderTest, StopEndsAWaitForInputOrForTheDeviceAtOnce)
