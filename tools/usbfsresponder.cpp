@@ -44,6 +44,12 @@ UMockdevIoctlBase* UsbfsResponder::newHandler(DeviceBehaviour& device, WireRecor
 {
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
     auto* responder = new UsbfsResponder(device, record, handler);
+    // umockdev hands the handler to its thread through GLib's locks, which ThreadSanitizer does
+    // not see; every request takes this mutex first, so releasing it here orders what this thread
+    // set up so far (the responder, the device's behaviour, the record) before the first request.
+    {
+        std::lock_guard published(responder->mutex_);
+    }
     g_object_set_data_full(G_OBJECT(handler), "quellon-responder", responder,
                            [](gpointer data) { delete static_cast<UsbfsResponder*>(data); });
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(onIoctl), responder);
