@@ -42,7 +42,7 @@ LogFormatter::Clock steppingClock()
 
 LogFormatter::TimeText fixedTime()
 {
-    return [] { return QStringLiteral("12:00:00"); };
+    return [](LineTime) { return QStringLiteral("12:00:00"); };
 }
 
 void show(LogFormatter& formatter, Form form, QByteArrayView block)
@@ -81,8 +81,8 @@ template <typename Log> void preload(Log& view, int lines)
     const QByteArray chunk = lineBlock().repeated(kPreloadChunk);
     for (int done = 0; done < lines; done += kPreloadChunk) {
         view.beginBatch();
-        view.appendText(
-            chunk.left(int(lineBlock().size()) * std::min(kPreloadChunk, lines - done)));
+        view.appendText(chunk.left(int(lineBlock().size()) * std::min(kPreloadChunk, lines - done)),
+                        0);
         view.endBatch();
     }
 }

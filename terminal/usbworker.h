@@ -22,6 +22,7 @@ public:
     struct Timing {
         LogFormatter::Clock clock;                            // for the gap separators
         std::function<void(std::chrono::milliseconds)> pause; // before every cycle
+        WallClock wallClock;                                  // for the times of the lines
     };
 
     UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
@@ -43,6 +44,7 @@ private:
     UsbConnection& connection_;
     LogSink& log_;
     WindowServices& window_;
+    WallClock wallClock_;
     LogFormatter formatter_;
     std::function<void(std::chrono::milliseconds)> pause_;
     bool firstResetDone_ = false;

@@ -25,10 +25,20 @@ struct Options {
     QCommandLineOption record{QStringLiteral("record"),
                               QStringLiteral("Record the log, as shown, to <file>."),
                               QStringLiteral("file")};
+    QCommandLineOption recordTimes{
+        QStringLiteral("record-times"),
+        QStringLiteral("Record the log, as shown, with the time of every line, to <file>."),
+        QStringLiteral("file")};
     QCommandLineOption recordRaw{
         QStringLiteral("record-raw"),
         QStringLiteral("Record the bytes the device sends, unchanged, to <file>."),
         QStringLiteral("file")};
+    QCommandLineOption lineTimes{
+        QStringLiteral("line-times"),
+        QStringLiteral("Show the time every line arrived, in a column left of the log.")};
+
+    // In the order of RecordFormat.
+    const QCommandLineOption* records[3] = {&record, &recordTimes, &recordRaw};
 };
 
 } // namespace
@@ -40,7 +50,8 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
         "Debug terminal for the Quellon USB device (1002:6666): shows what the device "
         "sends, as text or as a hex dump, and sends it what is typed in the log."));
     const Options options;
-    parser.addOptions({options.help, options.version, options.record, options.recordRaw});
+    parser.addOptions({options.help, options.version, options.record, options.recordTimes,
+                       options.recordRaw, options.lineTimes});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
@@ -55,13 +66,22 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
-    if (parser.isSet(options.record) && parser.isSet(options.recordRaw))
-        return failure(QStringLiteral("--record and --record-raw cannot be used together."));
 
     CommandLineOptions chosen;
-    chosen.recordRaw = parser.isSet(options.recordRaw);
-    chosen.recordPath = parser.value(chosen.recordRaw ? options.recordRaw : options.record);
-    if (chosen.recordPath.isEmpty() && (chosen.recordRaw || parser.isSet(options.record)))
-        return failure(QStringLiteral("the record needs a file name."));
+    chosen.lineTimes = parser.isSet(options.lineTimes);
+    QStringList recordNames;
+    for (int format = 0; format < 3; ++format) {
+        const QCommandLineOption& record = *options.records[format];
+        if (!parser.isSet(record))
+            continue;
+        recordNames.append(QStringLiteral("--") + record.names().constFirst());
+        chosen.recordFormat = RecordFormat(format);
+        chosen.recordPath = parser.value(record);
+        if (chosen.recordPath.isEmpty())
+            return failure(QStringLiteral("the record needs a file name."));
+    }
+    if (recordNames.size() > 1)
+        return failure(QStringLiteral("%1 cannot be used together.")
+                           .arg(recordNames.join(QStringLiteral(" and "))));
     return {chosen, QString(), EXIT_SUCCESS};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/recordformat.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,7 +9,8 @@
 // What the command line asks of the window.
 struct CommandLineOptions {
     QString recordPath; // empty: no record
-    bool recordRaw = false;
+    RecordFormat recordFormat = RecordFormat::Text;
+    bool lineTimes = false; // start with the time column shown
 };
 
 // Either the options to open the window with, or a text to print (stdout on status 0, stderr

@@ -13,6 +13,16 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
         add(QStringLiteral("Выделить всё"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     find_ = add(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
     save_ = add(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto* separator = new QAction(&log_);
+    separator->setSeparator(true);
+    log_.addAction(separator);
+    lineTimes_ = add(QStringLiteral("Время строк"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    lineTimes_->setCheckable(true);
+    lineTimeDeltas_ = add(QStringLiteral("Время от предыдущей строки"), QKeySequence());
+    lineTimeDeltas_->setCheckable(true);
+    // A form of the column, chosen while it is shown.
+    lineTimeDeltas_->setEnabled(false);
+    connect(lineTimes_, &QAction::toggled, lineTimeDeltas_, &QAction::setEnabled);
 }
 
 QAction* LogActions::add(const QString& text, const QKeySequence& key)

@@ -21,6 +21,9 @@ public:
     QAction* selectAll() const { return selectAll_; }
     QAction* find() const { return find_; }
     QAction* save() const { return save_; }
+    // Checkable: the time column, and its second form, the time since the line before.
+    QAction* lineTimes() const { return lineTimes_; }
+    QAction* lineTimeDeltas() const { return lineTimeDeltas_; }
 
     // Triggers the enabled action whose key was pressed; false when the key is not ours. Asked
     // before a key goes to the device, also where no shortcut map is asked.
@@ -36,4 +39,6 @@ private:
     QAction* selectAll_ = nullptr;
     QAction* find_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* lineTimes_ = nullptr;
+    QAction* lineTimeDeltas_ = nullptr;
 };

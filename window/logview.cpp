@@ -40,6 +40,8 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     actions_ = new LogActions(*this);
     connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
+    connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
+    connect(actions_->lineTimeDeltas(), &QAction::toggled, this, &LogView::applyLineTimes);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
     LogAccessible::install();
@@ -49,16 +51,16 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     seenFirstId_ = store_.firstId();
 }
 
-void LogView::addLine(const QString& line)
+void LogView::addLine(const QString& line, LineTime time)
 {
-    store_.addLine(line);
+    store_.addLine(line, time);
     if (!batching_)
         afterChange();
 }
 
-void LogView::appendText(const QByteArray& bytes)
+void LogView::appendText(const QByteArray& bytes, LineTime time)
 {
-    store_.appendText(bytes);
+    store_.appendText(bytes, time);
     if (!batching_)
         afterChange();
 }
@@ -133,8 +135,7 @@ void LogView::showMatch(std::optional<LogPosition> at)
         holdView();
     if (at && !rows().rowOf(top_, *at, viewRows() - 1)) {
         // The match goes a third of the way down, with the lines before it for context.
-        const RowAnchor matchRow{at->line, at->column / rows().columns()};
-        setTop(rows().moved(matchRow, -viewRows() / 3));
+        setTop(rows().moved(rows().rowAt(*at), -viewRows() / 3));
     }
     viewport()->update();
 }
@@ -152,8 +153,26 @@ qsizetype LogView::viewRows() const
 
 qsizetype LogView::columnsForWidth() const
 {
-    const qreal usable = viewport()->width() - 2 * look_.margin;
+    const qreal usable = viewport()->width() - look_.margin - textLeft();
     return std::max<qsizetype>(1, qsizetype(usable / look_.cellWidth));
+}
+
+qreal LogView::textLeft() const
+{
+    // The column, and a cell's gap between it and the text.
+    const qsizetype column = lineTimes_ == LineTimes::Hidden ? 0 : LineCells::kTimeCells + 1;
+    return look_.margin + column * look_.cellWidth;
+}
+
+void LogView::applyLineTimes()
+{
+    const LineTimes times = !actions_->lineTimes()->isChecked()       ? LineTimes::Hidden
+                            : actions_->lineTimeDeltas()->isChecked() ? LineTimes::SincePrevious
+                                                                      : LineTimes::TimeOfDay;
+    if (times == lineTimes_)
+        return;
+    lineTimes_ = times;
+    relayout();
 }
 
 // Any move the user makes goes through here: at the bottom the view follows, elsewhere it stays.
@@ -174,7 +193,7 @@ void LogView::setTop(RowAnchor top)
 void LogView::setTopRow(RowAnchor top)
 {
     top_ = top;
-    topColumn_ = top.row * columns_;
+    topColumn_ = top.row < rows().leadRows(top.line) ? -1 : rows().firstColumnOf(top);
 }
 
 void LogView::holdView()
@@ -244,14 +263,14 @@ QRect LogView::cellRect(LogPosition at) const
         at.column % columns_ == 0 && at.column > 0 && at.column == store_.line(at.line).size()
             ? columns_
             : at.column % columns_;
-    return QRectF(look_.margin + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
+    return QRectF(textLeft() + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
                   look_.lineHeight)
         .toAlignedRect();
 }
 
 LogPosition LogView::positionAt(QPoint point, bool nearestGap) const
 {
-    const qreal x = (point.x() - look_.margin) / look_.cellWidth;
+    const qreal x = (point.x() - textLeft()) / look_.cellWidth;
     const qsizetype column = qsizetype(nearestGap ? x + 0.5 : x);
     const qsizetype row = point.y() / look_.lineHeight;
     if (point.y() < 0)
@@ -272,17 +291,24 @@ void LogView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), look_.base);
-    LogPainter(look_, store_, selection_, search_, currentMatch_)
-        .paint(painter, top_, columns_, viewport()->height());
+    LineCells cells(store_, lineTimes_);
+    LogPainter(look_, cells, selection_, search_, currentMatch_)
+        .paint(painter, rows(), top_, textLeft(), viewport()->height());
 }
 
 void LogView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const qsizetype columns = columnsForWidth();
+    relayout();
+}
+
+void LogView::relayout()
+{
+    columns_ = columnsForWidth();
     // The top row keeps its first character on screen, so narrow-wide-narrow comes back.
-    columns_ = columns;
-    top_ = rows().moved({top_.line, topColumn_ / columns_}, 0);
+    const RowAnchor top =
+        topColumn_ < 0 ? RowAnchor{top_.line, 0} : rows().rowAt({top_.line, topColumn_});
+    top_ = rows().moved(top, 0);
     afterChange();
 }
 
@@ -338,11 +364,14 @@ void LogView::wheelEvent(QWheelEvent* event)
 void LogView::selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit)
 {
     const bool gap = unit == LogSelection::Unit::Character;
-    const LogPosition at = positionAt(event.position().toPoint(), gap);
-    if (unit == LogSelection::Unit::Character && event.modifiers().testFlag(Qt::ShiftModifier))
-        selection_.extendTo(store_, at);
+    const QPoint point = event.position().toPoint();
+    // The times are not the log's text: a click on them selects nothing, a drag starts at the row.
+    if (!gap && lineTimes_ != LineTimes::Hidden && point.x() < textLeft())
+        selection_.clear();
+    else if (gap && event.modifiers().testFlag(Qt::ShiftModifier))
+        selection_.extendTo(store_, positionAt(point));
     else
-        selection_.start(store_, at, unit);
+        selection_.start(store_, positionAt(point, gap), unit);
     // Selecting holds the lines where they are, or they would run away under the mouse.
     if (!selection_.isEmpty())
         holdView();
@@ -391,7 +420,13 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 void LogView::copy()
 {
     if (!selection_.isEmpty())
-        QApplication::clipboard()->setText(selection_.text(store_));
+        QApplication::clipboard()->setText(shownText(selection_.begin(), selection_.end()));
+}
+
+QString LogView::shownText(LogPosition from, LogPosition to) const
+{
+    LineCells cells(store_, lineTimes_);
+    return store_.text(from, to, cells.textPrefixes());
 }
 
 void LogView::selectAll()

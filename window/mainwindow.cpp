@@ -4,11 +4,13 @@
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
+#include "window/logactions.h"
 #include "window/logpanel.h"
 #include "window/logview.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,7 +32,8 @@ constexpr int kFrameLooks = 100; // two seconds
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
                        UsbWorker::Timing timing)
-    : QMainWindow(parent), connection_(connection), keySender_(connection)
+    : QMainWindow(parent), connection_(connection), recorder_(bridge_, timing.wallClock),
+      keySender_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
     auto* logPanel = new LogPanel(this);
@@ -41,6 +44,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
+    applySettings();
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
@@ -140,10 +144,10 @@ void MainWindow::applyBatch(const LogBatch& batch)
     for (const LogOperation& operation : batch) {
         switch (operation.kind) {
         case LogOperation::Kind::AddLine:
-            logView_->addLine(operation.text);
+            logView_->addLine(operation.text, operation.time);
             break;
         case LogOperation::Kind::AppendText:
-            logView_->appendText(operation.bytes);
+            logView_->appendText(operation.bytes, operation.time);
             break;
         case LogOperation::Kind::ScrollToEnd:
             logView_->scrollToEnd();
@@ -157,6 +161,23 @@ void MainWindow::applyBatch(const LogBatch& batch)
         }
     }
     logView_->endBatch();
+}
+
+void MainWindow::applySettings()
+{
+    QAction* shown = logView_->logActions().lineTimes();
+    QAction* deltas = logView_->logActions().lineTimeDeltas();
+    shown->setChecked(settings_.lineTimesShown());
+    deltas->setChecked(settings_.lineTimeDeltas());
+    // Only what the user chooses is remembered, not what the command line asks for one run.
+    connect(shown, &QAction::triggered, this, [this](bool on) { settings_.setLineTimesShown(on); });
+    connect(deltas, &QAction::triggered, this,
+            [this](bool on) { settings_.setLineTimeDeltas(on); });
+}
+
+void MainWindow::showLineTimes()
+{
+    logView_->logActions().lineTimes()->setChecked(true);
 }
 
 void MainWindow::flashStatus()

@@ -32,9 +32,9 @@ template <typename Log> void play(const std::vector<Step>& steps, Log& log)
 {
     for (const Step& step : steps) {
         if (step.kind == Step::Line)
-            log.addLine(QString::fromStdString(step.data));
+            log.addLine(QString::fromStdString(step.data), 0);
         else if (step.kind == Step::Text)
-            log.appendText(QByteArray::fromStdString(step.data));
+            log.appendText(QByteArray::fromStdString(step.data), 0);
         else
             log.clear();
     }

@@ -38,7 +38,7 @@ protected:
     {
         view_.beginBatch();
         for (int i = from; i < to; ++i)
-            view_.addLine(numbered(i));
+            view_.addLine(numbered(i), 0);
         view_.endBatch();
     }
 
@@ -122,9 +122,9 @@ TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
 {
     // A line wider than the view wraps; the copy holds it whole, with no break from the wrap.
     const QString longLine = QString(120, u'Ж') + QStringLiteral("end");
-    view_.addLine(QStringLiteral("before"));
-    view_.addLine(longLine);
-    view_.addLine(QStringLiteral("after"));
+    view_.addLine(QStringLiteral("before"), 0);
+    view_.addLine(longLine, 0);
+    view_.addLine(QStringLiteral("after"), 0);
     const std::uint64_t first = view_.store().firstId();
     QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({first, 2}).topLeft());
     QTest::mouseMove(view_.viewport(), view_.cellRect({first + 2, 3}).topLeft());
@@ -139,7 +139,7 @@ TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
 
 TEST_F(LogViewTest, DoubleClickTakesAWordAndATripleClickTheLine)
 {
-    view_.addLine(QStringLiteral("Ошибка: порт_7 занят"));
+    view_.addLine(QStringLiteral("Ошибка: порт_7 занят"), 0);
     const std::uint64_t line = view_.store().firstId();
     const QPoint inWord = cellCentre({line, 10});
     QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {}, inWord);
@@ -174,14 +174,18 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
 {
     const QList<QAction*> entries = view_.actions();
     QStringList texts;
-    for (QAction* action : entries)
-        texts << action->text() + u' ' + action->shortcut().toString();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
-                                  QStringLiteral("Выделить всё Ctrl+Shift+A"),
-                                  QStringLiteral("Найти… Ctrl+F"),
-                                  QStringLiteral("Сохранить лог… Ctrl+S")}));
-    view_.addLine(QStringLiteral("one"));
-    view_.appendText("two");
+    for (QAction* action : entries) {
+        if (!action->isSeparator())
+            texts << action->text() + u' ' + action->shortcut().toString();
+    }
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
+                           QStringLiteral("Выделить всё Ctrl+Shift+A"),
+                           QStringLiteral("Найти… Ctrl+F"), QStringLiteral("Сохранить лог… Ctrl+S"),
+                           QStringLiteral("Время строк Ctrl+Shift+T"),
+                           QStringLiteral("Время от предыдущей строки ")}));
+    view_.addLine(QStringLiteral("one"), 0);
+    view_.appendText("two", 0);
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
@@ -189,14 +193,16 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     QSignalSpy save(view_.logActions().save(), &QAction::triggered);
     QTest::keyClick(&view_, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(&view_, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&view_, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(find.count(), 1);
     EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(view_.lineTimes(), LineTimes::TimeOfDay);
     EXPECT_EQ(typed_.count(), 0);
 }
 
 TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
 {
-    view_.addLine(QStringLiteral("shown"));
+    view_.addLine(QStringLiteral("shown"), 0);
     QTest::keyClick(&view_, Qt::Key_A);
     QTest::keyClick(&view_, Qt::Key_PageUp);
     QTest::keyClick(&view_, Qt::Key_Return);
@@ -211,7 +217,7 @@ TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
 TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEnd)
 {
     for (int i = 0; i < 50; ++i)
-        view_.addLine(QString(200, QChar(u'a' + i % 26)));
+        view_.addLine(QString(200, QChar(u'a' + i % 26)), 0);
     view_.scrollToLine(view_.store().firstId() + 10);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(&view_, Qt::Key_Down);
@@ -235,7 +241,7 @@ TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEn
 TEST_F(LogViewTest, HitTestingFindsTheCellItDrawsAtSeveralWidths)
 {
     // A 1000-character Cyrillic line wraps into many rows; every cell maps back to its place.
-    view_.addLine(QString(1000, u'ё'));
+    view_.addLine(QString(1000, u'ё'), 0);
     const std::uint64_t line = view_.store().firstId();
     for (const int width : {120, 300, 777}) {
         view_.resize(width, 400);
