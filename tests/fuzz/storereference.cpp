@@ -92,11 +92,11 @@ std::vector<StoreReference::Piece> StoreReference::kept() const
     std::size_t bytes = 0;
     std::uint64_t nextId = idsBeforeLastLine_ + piecesOf(lines_.back().bytes);
     for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
-        const QByteArray& bytes = line->bytes;
-        for (std::size_t piece = piecesOf(bytes); piece-- > 0;) {
-            const QByteArrayView view = QByteArrayView(bytes).sliced(
+        const QByteArray& text = line->bytes;
+        for (std::size_t piece = piecesOf(text); piece-- > 0;) {
+            const QByteArrayView view = QByteArrayView(text).sliced(
                 qsizetype(piece * pieceLength_),
-                qMin(qsizetype(pieceLength_), bytes.size() - qsizetype(piece * pieceLength_)));
+                qMin(qsizetype(pieceLength_), text.size() - qsizetype(piece * pieceLength_)));
             bytes += std::size_t(view.size());
             const bool fits = newestFirst.size() < maxLines_ && bytes <= maxBytes_;
             if (!fits && !newestFirst.empty())
