@@ -13,10 +13,7 @@ QString utcOffset(LineTime time)
 {
     const int offset = QDateTime::fromMSecsSinceEpoch(time).offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(offset < 0 ? u'-' : u'+')
-        .arg(minutes / 60, 2, 10, QChar(u'0'))
-        .arg(minutes % 60, 2, 10, QChar(u'0'));
+    return QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }
 } // namespace
 

@@ -108,11 +108,9 @@ TEST(RecordTextTest, TimesLinesAndNamesEachNewDay)
     const QString header = QStringLiteral(
         "==== Запись начата 2024-03-11 23:59:59.990 UTC%1, Quellon Debug Terminal " QUELLON_VERSION
         " ====\n");
-    const int offset = QDateTime::fromMSecsSinceEpoch(evening).offsetFromUtc() / 60;
-    const QString zone = QStringLiteral("%1%2:%3")
-                             .arg(offset < 0 ? u'-' : u'+')
-                             .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
-                             .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
+    const int offset = QDateTime::fromMSecsSinceEpoch(evening).offsetFromUtc();
+    const QString zone = QString(offset < 0 ? u'-' : u'+') +
+                         QTime(0, 0).addSecs(std::abs(offset)).toString(QStringLiteral("HH:mm"));
 
     RecordText withTimes(true, true);
     EXPECT_EQ(play(withTimes), (header.arg(zone) + "23:59:59.990 one\n"
