@@ -34,6 +34,13 @@ QAction* LogActions::add(const QString& text, const QKeySequence& key)
     return action;
 }
 
+LineTimes LogActions::lineTimesChosen() const
+{
+    if (!lineTimes_->isChecked())
+        return LineTimes::Hidden;
+    return lineTimeDeltas_->isChecked() ? LineTimes::SincePrevious : LineTimes::TimeOfDay;
+}
+
 bool LogActions::trigger(const QKeyEvent& event) const
 {
     const QKeySequence pressed(event.keyCombination());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/linecells.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -24,6 +26,8 @@ public:
     // Checkable: the time column, and its second form, the time since the line before.
     QAction* lineTimes() const { return lineTimes_; }
     QAction* lineTimeDeltas() const { return lineTimeDeltas_; }
+    // What the two say together.
+    LineTimes lineTimesChosen() const;
 
     // Triggers the enabled action whose key was pressed; false when the key is not ours. Asked
     // before a key goes to the device, also where no shortcut map is asked.

@@ -47,7 +47,7 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     LogAccessible::install();
     connect(this, &LogView::logChanged, this, &LogView::tellAssistiveTechnology);
     connect(this, &LogView::scrolled, this, &LogView::tellAssistiveTechnology);
-    columns_ = columnsForWidth();
+    columns_ = onScreen().columns();
     seenFirstId_ = store_.firstId();
 }
 
@@ -146,32 +146,11 @@ void LogView::searchChanged()
     viewport()->update();
 }
 
-qsizetype LogView::viewRows() const
-{
-    return std::max(1, viewport()->height() / look_.lineHeight);
-}
-
-qsizetype LogView::columnsForWidth() const
-{
-    const qreal usable = viewport()->width() - look_.margin - textLeft();
-    return std::max<qsizetype>(1, qsizetype(usable / look_.cellWidth));
-}
-
-qreal LogView::textLeft() const
-{
-    // The column, and a cell's gap between it and the text.
-    const qsizetype column = lineTimes_ == LineTimes::Hidden ? 0 : LineCells::kTimeCells + 1;
-    return look_.margin + column * look_.cellWidth;
-}
-
 void LogView::applyLineTimes()
 {
-    const LineTimes times = !actions_->lineTimes()->isChecked()       ? LineTimes::Hidden
-                            : actions_->lineTimeDeltas()->isChecked() ? LineTimes::SincePrevious
-                                                                      : LineTimes::TimeOfDay;
-    if (times == lineTimes_)
+    if (actions_->lineTimesChosen() == lineTimes_)
         return;
-    lineTimes_ = times;
+    lineTimes_ = actions_->lineTimesChosen();
     relayout();
 }
 
@@ -255,27 +234,12 @@ std::pair<std::uint64_t, std::uint64_t> LogView::visibleLines() const
 
 QRect LogView::cellRect(LogPosition at) const
 {
-    const std::optional<qsizetype> row = rows().rowOf(top_, at, viewRows());
-    if (!row)
-        return {};
-    // The end of a line that fills its last row is drawn after that row's last cell.
-    const qsizetype inRow =
-        at.column % columns_ == 0 && at.column > 0 && at.column == store_.line(at.line).size()
-            ? columns_
-            : at.column % columns_;
-    return QRectF(textLeft() + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
-                  look_.lineHeight)
-        .toAlignedRect();
+    return onScreen().cellRect(rows(), top_, at);
 }
 
 LogPosition LogView::positionAt(QPoint point, bool nearestGap) const
 {
-    const qreal x = (point.x() - textLeft()) / look_.cellWidth;
-    const qsizetype column = qsizetype(nearestGap ? x + 0.5 : x);
-    const qsizetype row = point.y() / look_.lineHeight;
-    if (point.y() < 0)
-        return rows().positionAt(rows().moved(top_, -1), 0, 0);
-    return rows().positionAt(top_, row, std::max<qsizetype>(column, 0));
+    return onScreen().positionAt(rows(), top_, point, nearestGap);
 }
 
 // Once a frame at most: the text on screen changed.
@@ -293,7 +257,7 @@ void LogView::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), look_.base);
     LineCells cells(store_, lineTimes_);
     LogPainter(look_, cells, selection_, search_, currentMatch_)
-        .paint(painter, rows(), top_, textLeft(), viewport()->height());
+        .paint(painter, rows(), top_, onScreen().textLeft(), viewport()->height());
 }
 
 void LogView::resizeEvent(QResizeEvent* event)
@@ -304,7 +268,7 @@ void LogView::resizeEvent(QResizeEvent* event)
 
 void LogView::relayout()
 {
-    columns_ = columnsForWidth();
+    columns_ = onScreen().columns();
     // The top row keeps its first character on screen, so narrow-wide-narrow comes back.
     const RowAnchor top =
         topColumn_ < 0 ? RowAnchor{top_.line, 0} : rows().rowAt({top_.line, topColumn_});
@@ -366,7 +330,7 @@ void LogView::selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit)
     const bool gap = unit == LogSelection::Unit::Character;
     const QPoint point = event.position().toPoint();
     // The times are not the log's text: a click on them selects nothing, a drag starts at the row.
-    if (!gap && lineTimes_ != LineTimes::Hidden && point.x() < textLeft())
+    if (!gap && onScreen().inTimeColumn(point))
         selection_.clear();
     else if (gap && event.modifiers().testFlag(Qt::ShiftModifier))
         selection_.extendTo(store_, positionAt(point));

@@ -7,6 +7,7 @@
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
 #include "window/clickcounter.h"
+#include "window/loggeometry.h"
 #include "window/loglook.h"
 
 #include <QAbstractScrollArea>
@@ -88,14 +89,12 @@ protected:
 
 private:
     LogRows rows() const { return LogRows(store_, columns_, lineTimes_); }
-    // Where the text starts, right of the time column when it is shown.
-    qreal textLeft() const;
     void applyLineTimes();
     // Lays the lines out anew at the width the text has now, keeping the top row's first
     // character on screen.
     void relayout();
-    qsizetype viewRows() const;
-    qsizetype columnsForWidth() const;
+    LogGeometry onScreen() const { return {look_, lineTimes_, viewport()->size()}; }
+    qsizetype viewRows() const { return onScreen().viewRows(); }
     void afterChange();
     void setTop(RowAnchor top);
     void setTopRow(RowAnchor top);

@@ -1,3 +1,4 @@
+#include "tests/window/logviewtest.h"
 #include "window/logactions.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
@@ -22,20 +23,10 @@ LineTime localTime(int day, int hour, int minute, int second, int millisecond)
 }
 
 // The log view with the time column: switched from the log's own keys and menu entries.
-class LineTimesTest : public ::testing::Test
+class LineTimesTest : public LogViewTest
 {
 protected:
-    explicit LineTimesTest(std::size_t maxLines = LineStore::kDefaultMaxLines)
-        : view_(nullptr, maxLines)
-    {
-    }
-
-    void SetUp() override
-    {
-        view_.resize(300, 200);
-        view_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
-    }
+    using LogViewTest::LogViewTest;
 
     void toggleColumn()
     {
@@ -50,9 +41,6 @@ protected:
     }
 
     std::uint64_t first() const { return view_.store().firstId(); }
-
-    LogView view_;
-    QSignalSpy typed_{&view_, &LogView::bytesTyped};
 };
 
 // Off at start, the text starts where it always did; shown, it starts right of the column, every

@@ -1,5 +1,5 @@
+#include "tests/window/logviewtest.h"
 #include "window/logactions.h"
-#include "window/logview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,50 +13,6 @@
 
 namespace
 {
-
-QString numbered(int i)
-{
-    return QStringLiteral("line %1").arg(i);
-}
-
-class LogViewTest : public ::testing::Test
-{
-protected:
-    explicit LogViewTest(std::size_t maxLines = LineStore::kDefaultMaxLines)
-        : view_(nullptr, maxLines)
-    {
-    }
-
-    void SetUp() override
-    {
-        view_.resize(300, 120);
-        view_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
-    }
-
-    void addLines(int from, int to)
-    {
-        view_.beginBatch();
-        for (int i = from; i < to; ++i)
-            view_.addLine(numbered(i), 0);
-        view_.endBatch();
-    }
-
-    QString topLineText() const
-    {
-        return QString::fromLatin1(view_.store().line(view_.top().line).toByteArray());
-    }
-
-    QToolButton* newLinesButton() const
-    {
-        return view_.findChild<QToolButton*>(QStringLiteral("newLinesButton"));
-    }
-
-    QPoint cellCentre(LogPosition at) const { return view_.cellRect(at).center(); }
-
-    LogView view_;
-    QSignalSpy typed_{&view_, &LogView::bytesTyped};
-};
 
 class SmallLogViewTest : public LogViewTest
 {
