@@ -26,16 +26,16 @@ LogFormatter::LogFormatter(LogSink& log, Clock clock, TimeText timeText, WallClo
 
 void LogFormatter::showAsText(QByteArrayView block)
 {
-    const LineTime time = wallClock_();
-    separateGap(u'_', time);
+    const auto [now, time] = blockTimes();
+    separateGap(u'_', now, time);
     log_.appendText(block.toByteArray(), time);
     log_.scrollToEnd();
 }
 
 void LogFormatter::showAsHex(QByteArrayView block)
 {
-    const LineTime time = wallClock_();
-    separateGap(u'*', time);
+    const auto [now, time] = blockTimes();
+    separateGap(u'*', now, time);
     // Every byte takes three characters, its two digits and a space, so rows are slices of one
     // dump of the whole block.
     const QString hex = QString::fromLatin1(block.toByteArray().toHex(' ').toUpper()) + u' ';
@@ -46,9 +46,21 @@ void LogFormatter::showAsHex(QByteArrayView block)
     log_.scrollToEnd();
 }
 
-void LogFormatter::separateGap(QChar fill, LineTime time)
+// Reading the wall clock costs about as much as the rest of a text block's way into the log.
+// Between blocks a few milliseconds apart it moves as the steady clock does, so it is read again
+// only once that stretch is over; a change of the system's time shows within it.
+std::pair<std::chrono::steady_clock::time_point, LineTime> LogFormatter::blockTimes()
 {
     const auto now = clock_();
+    if (!wallRead_ || now < wallRead_->first || now - wallRead_->first >= kWallClockStretch)
+        wallRead_.emplace(now, wallClock_());
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - wallRead_->first);
+    return {now, wallRead_->second + since.count()};
+}
+
+void LogFormatter::separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time)
+{
     if (!lastBlockTime_ || now - *lastBlockTime_ > kGapThreshold) {
         const QString fillText(kFillLength, fill);
         log_.addLine(fillText + timeText_(time) + fillText, time);

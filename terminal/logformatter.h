@@ -11,7 +11,7 @@
 
 // Turns received blocks into log text, as text or as hex rows, with a separator line carrying the
 // time of day wherever more than 0.2 s passed between blocks. Every block is given the wall-clock
-// time it arrived, read once. Used from one thread only.
+// time it arrived. Used from one thread only.
 class LogFormatter
 {
 public:
@@ -26,8 +26,13 @@ public:
     void showAsText(QByteArrayView block);
     void showAsHex(QByteArrayView block);
 
+    // How long the wall time follows from the steady clock before the wall clock is read again.
+    static constexpr std::chrono::milliseconds kWallClockStretch{20};
+
 private:
-    void separateGap(QChar fill, LineTime time);
+    // The clocks, read once for the block: its steady time and its wall time.
+    std::pair<std::chrono::steady_clock::time_point, LineTime> blockTimes();
+    void separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time);
 
     LogSink& log_;
     Clock clock_;
@@ -35,4 +40,6 @@ private:
     WallClock wallClock_;
     // Empty until the first block: a moment long past, so that block always gets a separator.
     std::optional<std::chrono::steady_clock::time_point> lastBlockTime_;
+    // When the wall clock was last read, on both clocks.
+    std::optional<std::pair<std::chrono::steady_clock::time_point, LineTime>> wallRead_;
 };

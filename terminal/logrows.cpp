@@ -7,17 +7,6 @@ LogRows::LogRows(const LineStore& store, qsizetype columns, LineTimes times)
 {
 }
 
-qsizetype LogRows::rowsOf(std::uint64_t line) const
-{
-    const qsizetype length = store_.line(line).size();
-    return leadRows(line) + std::max<qsizetype>(1, (length + columns_ - 1) / columns_);
-}
-
-qsizetype LogRows::leadRows(std::uint64_t line) const
-{
-    return LineCells::hasDayRow(store_, line, times_) ? 1 : 0;
-}
-
 RowAnchor LogRows::rowAt(LogPosition at) const
 {
     qsizetype row = at.column / columns_;

@@ -4,6 +4,7 @@
 #include "terminal/linestore.h"
 #include "terminal/logposition.h"
 
+#include <algorithm>
 #include <optional>
 
 // The log's lines wrapped at a width of columns characters, every byte one cell: a line takes
@@ -15,9 +16,17 @@ public:
     LogRows(const LineStore& store, qsizetype columns, LineTimes times = LineTimes::Hidden);
 
     qsizetype columns() const { return columns_; }
-    qsizetype rowsOf(std::uint64_t line) const;
+    // Inline: walking rows asks for them for every line it passes.
+    qsizetype rowsOf(std::uint64_t line) const
+    {
+        const qsizetype length = store_.line(line).size();
+        return leadRows(line) + std::max<qsizetype>(1, (length + columns_ - 1) / columns_);
+    }
     // The rows before a line's text: its date row, if it has one.
-    qsizetype leadRows(std::uint64_t line) const;
+    qsizetype leadRows(std::uint64_t line) const
+    {
+        return LineCells::hasDayRow(store_, line, times_) ? 1 : 0;
+    }
     // from moved by delta rows (down when positive), kept between the first and the last row.
     RowAnchor moved(RowAnchor from, qsizetype delta) const;
     // The top row that shows the log's last row at the bottom of a view of viewRows rows.

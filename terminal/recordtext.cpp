@@ -52,6 +52,8 @@ QByteArray RecordText::line(const QString& line, LineTime time)
 QByteArray RecordText::text(const QByteArray& deviceBytes, LineTime time)
 {
     QString text;
+    // Room for a block that holds one line's start, the most common; more grows as needed.
+    text.reserve(deviceBytes.size() + 32);
     const char16_t* const chars = windows1251::charTable();
     // Each line's start is written when the first thing on it arrives, as the log gives its time.
     forEachLogPiece(

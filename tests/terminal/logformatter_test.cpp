@@ -212,6 +212,45 @@ TEST(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
     }
 }
 
+// Blocks that follow closely take their wall time from the steady clock; the wall clock is read
+// once per stretch, so a change of the system's time shows within one.
+TEST(LogFormatterTimes, TheWallClockIsReadOncePerStretchAndItsStepsShowWithinOne)
+{
+    StoreLog log;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    LineTime wall = 10'000;
+    int wallReads = 0;
+    LogFormatter formatter(
+        log, [&] { return now; }, [](LineTime) { return u"12:00:00"_s; },
+        [&] {
+            ++wallReads;
+            return wall;
+        });
+    constexpr int kBlocks = 100;
+    constexpr int kStepAt = 50;
+    constexpr LineTime kStep = 3'600'000;
+    std::vector<LineTime> expected;
+    for (int i = 0; i < kBlocks; ++i) {
+        formatter.showAsText("x\r\n");
+        expected.push_back(wall);
+        now += 1ms;
+        wall += i + 1 == kStepAt ? kStep + 1 : 1;
+    }
+    EXPECT_LE(wallReads, kBlocks / 10);
+    // Line 0 is the first block's separator.
+    const std::uint64_t first = log.store.firstId() + 1;
+    const int stretch = int(LogFormatter::kWallClockStretch.count());
+    for (int i = 0; i < kBlocks; ++i) {
+        const LineTime time = log.store.time(first + std::uint64_t(i));
+        if (i < kStepAt || i >= kStepAt + stretch)
+            EXPECT_EQ(time, expected[std::size_t(i)]) << i;
+        else
+            EXPECT_TRUE(time == expected[std::size_t(i)] ||
+                        time == expected[std::size_t(i)] - kStep)
+                << i;
+    }
+}
+
 TEST(LogFormatterDefaults, SeparatorShowsTheTimeOfDayInTheSystemLocale)
 {
     LogModel log;
