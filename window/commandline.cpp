@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -41,6 +42,28 @@ struct Options {
     const QCommandLineOption* records[3] = {&record, &recordTimes, &recordRaw};
 };
 
+// Takes the one record option given, if any, into chosen; says what is wrong when more than one is
+// given or one has no file.
+QString chooseRecord(const QCommandLineParser& parser, const Options& options,
+                     CommandLineOptions& chosen)
+{
+    QStringList given;
+    for (std::size_t format = 0; format < std::size(options.records); ++format) {
+        const QCommandLineOption& record = *options.records[format];
+        if (!parser.isSet(record))
+            continue;
+        given.append(QStringLiteral("--") + record.names().constFirst());
+        chosen.recordFormat = RecordFormat(int(format));
+        chosen.recordPath = parser.value(record);
+        if (chosen.recordPath.isEmpty())
+            return QStringLiteral("the record needs a file name.");
+    }
+    if (given.size() > 1)
+        return QStringLiteral("%1 cannot be used together.")
+            .arg(given.join(QStringLiteral(" and ")));
+    return {};
+}
+
 } // namespace
 
 CommandLineOutcome parseCommandLine(const QStringList& arguments)
@@ -66,22 +89,10 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
-
     CommandLineOptions chosen;
     chosen.lineTimes = parser.isSet(options.lineTimes);
-    QStringList recordNames;
-    for (int format = 0; format < 3; ++format) {
-        const QCommandLineOption& record = *options.records[format];
-        if (!parser.isSet(record))
-            continue;
-        recordNames.append(QStringLiteral("--") + record.names().constFirst());
-        chosen.recordFormat = RecordFormat(format);
-        chosen.recordPath = parser.value(record);
-        if (chosen.recordPath.isEmpty())
-            return failure(QStringLiteral("the record needs a file name."));
-    }
-    if (recordNames.size() > 1)
-        return failure(QStringLiteral("%1 cannot be used together.")
-                           .arg(recordNames.join(QStringLiteral(" and "))));
+    const QString wrong = chooseRecord(parser, options, chosen);
+    if (!wrong.isEmpty())
+        return failure(wrong);
     return {chosen, QString(), EXIT_SUCCESS};
 }
