@@ -167,20 +167,25 @@ public:
     LineStore store;
 };
 
-// One wall-clock read per block: a line takes the time of the block its first byte came in, a
-// separator and every hex row the time of their own block.
-TEST(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
+// A formatter writing into a line store, with a steady and a wall clock the test moves.
+class LogFormatterTimes : public testing::Test
 {
+protected:
     StoreLog log;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     LineTime wall = 1'000;
     int wallReads = 0;
-    LogFormatter formatter(
-        log, [&] { return now; }, [](LineTime) { return u"12:00:00"_s; },
-        [&] {
-            ++wallReads;
-            return wall;
-        });
+    LogFormatter formatter{log, [this] { return now; }, [](LineTime) { return u"12:00:00"_s; },
+                           [this] {
+                               ++wallReads;
+                               return wall;
+                           }};
+};
+
+// A line takes the time of the block its first byte came in, a separator and every hex row the
+// time of their own block.
+TEST_F(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
+{
     const auto at = [&](std::chrono::milliseconds step, LineTime time) {
         now += step;
         wall = time;
@@ -214,18 +219,8 @@ TEST(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
 
 // Blocks that follow closely take their wall time from the steady clock; the wall clock is read
 // once per stretch, so a change of the system's time shows within one.
-TEST(LogFormatterTimes, TheWallClockIsReadOncePerStretchAndItsStepsShowWithinOne)
+TEST_F(LogFormatterTimes, TheWallClockIsReadOncePerStretchAndItsStepsShowWithinOne)
 {
-    StoreLog log;
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    LineTime wall = 10'000;
-    int wallReads = 0;
-    LogFormatter formatter(
-        log, [&] { return now; }, [](LineTime) { return u"12:00:00"_s; },
-        [&] {
-            ++wallReads;
-            return wall;
-        });
     constexpr int kBlocks = 100;
     constexpr int kStepAt = 50;
     constexpr LineTime kStep = 3'600'000;
