@@ -1,8 +1,7 @@
 // What one 64-byte block costs the window: appended to the log view as the terminal does it,
 // against the first log (a QPlainTextEdit) and against the whole-text rewrite that appending by
 // rereading the log would be, with 1 k and with 1 M lines already shown; what a full log holds in
-// memory and its longest frames at full USB speed, also with the time column shown. also with the
-// time column shown.
+// memory and its longest frames at full USB speed, also with the time column shown.
 #include "bench/plaintextlog.h"
 #include "bench/ratioreporter.h"
 #include "terminal/logformatter.h"

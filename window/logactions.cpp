@@ -13,9 +13,8 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
         add(QStringLiteral("Выделить всё"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     find_ = add(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
     save_ = add(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    auto* separator = new QAction(&log_);
-    separator->setSeparator(true);
-    log_.addAction(separator);
+
+    add(QString(), {})->setSeparator(true);
     lineTimes_ = add(QStringLiteral("Время строк"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     lineTimes_->setCheckable(true);
     lineTimeDeltas_ = add(QStringLiteral("Время от предыдущей строки"), QKeySequence());
@@ -23,6 +22,22 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     // A form of the column, chosen while it is shown.
     lineTimeDeltas_->setEnabled(false);
     connect(lineTimes_, &QAction::toggled, lineTimeDeltas_, &QAction::setEnabled);
+
+    add(QString(), {})->setSeparator(true);
+    paste_ = add(QStringLiteral("Вставить в устройство"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    paste_->setShortcuts({paste_->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    pasteSelection_ = new QAction(QStringLiteral("Вставить выделенное"), this);
+    sendFile_ = add(QStringLiteral("Отправить файл…"), {});
+    sendPauses_ = add(QStringLiteral("Паузы при отправке…"), {});
+    stopSending_ = add(QStringLiteral("Остановить отправку"), QKeySequence(Qt::Key_Escape));
+    setSendRunning(false);
+}
+
+void LogActions::setSendRunning(bool running) const
+{
+    stopSending_->setVisible(running);
+    stopSending_->setEnabled(running);
 }
 
 QAction* LogActions::add(const QString& text, const QKeySequence& key)

@@ -4,53 +4,87 @@
 
 namespace
 {
-const QString kName = QStringLiteral("quellon-debug-terminal");
+const QString kApplication = QStringLiteral("quellon-debug-terminal");
+const QString kLinePause = QStringLiteral("send/linePauseMs");
+const QString kBytePause = QStringLiteral("send/bytePauseMs");
 const QString kLineTimesShown = QStringLiteral("log/lineTimes");
 const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
 } // namespace
 
-Settings::Settings() : settings_(QSettings::NativeFormat, QSettings::UserScope, kName, kName)
+Settings::Settings()
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, kApplication, kApplication)
 {
     checkStatus("read");
 }
 
-bool Settings::flag(const QString& key) const
+Settings::Settings(const QString& fileName) : settings_(fileName, QSettings::NativeFormat)
 {
-    return settings_.value(key, false).toBool();
+    checkStatus("read");
 }
 
-void Settings::setFlag(const QString& key, bool on)
+std::chrono::milliseconds Settings::linePause() const
 {
-    settings_.setValue(key, on);
-    settings_.sync();
-    checkStatus("written");
+    return readPause(kLinePause, kMaxLinePause);
 }
 
-void Settings::checkStatus(const char* what)
+void Settings::setLinePause(std::chrono::milliseconds pause)
 {
-    if (settings_.status() == QSettings::NoError || complained_)
-        return;
-    complained_ = true;
-    std::fprintf(stderr, "quellon-debug-terminal: the settings file %s could not be %s; ignored\n",
-                 qPrintable(settings_.fileName()), what);
+    write(kLinePause, qint64(pause.count()));
+}
+
+std::chrono::milliseconds Settings::bytePause() const
+{
+    return readPause(kBytePause, kMaxBytePause);
+}
+
+void Settings::setBytePause(std::chrono::milliseconds pause)
+{
+    write(kBytePause, qint64(pause.count()));
 }
 
 bool Settings::lineTimesShown() const
 {
-    return flag(kLineTimesShown);
+    return settings_.value(kLineTimesShown, false).toBool();
 }
 
 void Settings::setLineTimesShown(bool shown)
 {
-    setFlag(kLineTimesShown, shown);
+    write(kLineTimesShown, shown);
 }
 
 bool Settings::lineTimeDeltas() const
 {
-    return flag(kLineTimeDeltas);
+    return settings_.value(kLineTimeDeltas, false).toBool();
 }
 
 void Settings::setLineTimeDeltas(bool deltas)
 {
-    setFlag(kLineTimeDeltas, deltas);
+    write(kLineTimeDeltas, deltas);
+}
+
+std::chrono::milliseconds Settings::readPause(const QString& key,
+                                              std::chrono::milliseconds max) const
+{
+    // A value edited by hand into something else counts as no pause.
+    bool valid = false;
+    const qint64 value = settings_.value(key).toLongLong(&valid);
+    if (!valid || value < 0)
+        return {};
+    return std::min(std::chrono::milliseconds(value), max);
+}
+
+void Settings::write(const QString& key, const QVariant& value)
+{
+    settings_.setValue(key, value);
+    settings_.sync();
+    checkStatus("written");
+}
+
+void Settings::checkStatus(const char* doing) const
+{
+    if (settings_.status() == QSettings::NoError || warned_)
+        return;
+    warned_ = true;
+    std::fprintf(stderr, "quellon-debug-terminal: the settings file %s cannot be %s; ignored\n",
+                 qPrintable(settings_.fileName()), doing);
 }

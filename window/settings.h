@@ -1,27 +1,37 @@
 #pragma once
 
 #include <QSettings>
+#include <chrono>
 
-// What the terminal remembers from one run to the next, in
+// What the terminal keeps between runs, in
 // $XDG_CONFIG_HOME/quellon-debug-terminal/quellon-debug-terminal.conf. A file that cannot be read
-// or written is ignored, said once on stderr: the terminal then starts as it would the first time.
+// or written is ignored with one line on stderr: the terminal goes on with what it has.
 class Settings
 {
 public:
     Settings();
+    // The settings in this file instead, for tests.
+    explicit Settings(const QString& fileName);
 
+    // Pauses in a paste or a file sent to the device: after each line and after each byte.
+    static constexpr std::chrono::milliseconds kMaxLinePause{10'000};
+    static constexpr std::chrono::milliseconds kMaxBytePause{1'000};
+    std::chrono::milliseconds linePause() const;
+    void setLinePause(std::chrono::milliseconds pause);
+    std::chrono::milliseconds bytePause() const;
+    void setBytePause(std::chrono::milliseconds pause);
+
+    // The time column at the left of the log, and its second form: the time since the line before.
     bool lineTimesShown() const;
     void setLineTimesShown(bool shown);
-    // The time column's second form: the time since the line before.
     bool lineTimeDeltas() const;
     void setLineTimeDeltas(bool deltas);
 
 private:
-    bool flag(const QString& key) const;
-    void setFlag(const QString& key, bool on);
-    // Says once on stderr what went wrong with the file.
-    void checkStatus(const char* what);
+    std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;
+    void write(const QString& key, const QVariant& value);
+    void checkStatus(const char* doing) const;
 
-    QSettings settings_;
-    bool complained_ = false;
+    mutable QSettings settings_;
+    mutable bool warned_ = false;
 };

@@ -168,8 +168,9 @@ TEST_P(RecordFormatE2ETest, RecordsTheStreamAppendedToAnExistingFile)
     EXPECT_TRUE(QRegularExpression(u'^' + expected + u'$').match(text).hasMatch())
         << text.toStdString();
     // The log's text with the same separators; the view may break long lines for display.
-    if (GetParam() == RecordFormat::Text)
+    if (GetParam() == RecordFormat::Text) {
         EXPECT_EQ(text.section(u'\n', 2).remove(u'\n'), QString(log).remove(u'\n'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordFormatE2ETest,

@@ -5,23 +5,24 @@
 
 namespace
 {
-// Widgets need one QApplication on the main thread for the whole run. The settings the window
-// remembers go to a folder of the run's own, never to the user's.
+// Widgets need one QApplication on the main thread for the whole run.
 class ApplicationEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
+        // Settings a test writes stay out of the user's own, and none of theirs reach a test.
+        config_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { application_.reset(); }
 
 private:
-    QTemporaryDir configHome_;
     int argc_ = 1;
     char name_[12] = "window_test";
     char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QTemporaryDir> config_;
     std::unique_ptr<QApplication> application_;
 };
 

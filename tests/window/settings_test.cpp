@@ -3,28 +3,50 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace
 {
 
-QString settingsFile()
+class SettingsTest : public testing::Test
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/quellon-debug-terminal/quellon-debug-terminal.conf");
-}
+protected:
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
-TEST(SettingsTest, WhatIsSetIsThereForTheNextRunInTheUsersConfigFolder)
+    QTemporaryDir dir_;
+};
+
+TEST_F(SettingsTest, PausesAreNoneAtFirstAndKeptForTheNextRun)
 {
     {
-        Settings settings;
-        EXPECT_FALSE(settings.lineTimesShown());
-        EXPECT_FALSE(settings.lineTimeDeltas());
-        settings.setLineTimesShown(true);
-        settings.setLineTimeDeltas(true);
+        Settings first(path("a.conf"));
+        EXPECT_EQ(first.linePause(), 0ms);
+        EXPECT_EQ(first.bytePause(), 0ms);
+        first.setLinePause(250ms);
+        first.setBytePause(3ms);
     }
-    EXPECT_TRUE(QFile::exists(settingsFile()));
+    Settings next(path("a.conf"));
+    EXPECT_EQ(next.linePause(), 250ms);
+    EXPECT_EQ(next.bytePause(), 3ms);
+}
+
+// The settings the program opens are the user's own file, where the time column's choice is kept.
+TEST_F(SettingsTest, LineTimesAreOffAtFirstAndKeptInTheUsersConfigFolder)
+{
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/quellon-debug-terminal/quellon-debug-terminal.conf");
+    {
+        Settings first;
+        EXPECT_FALSE(first.lineTimesShown());
+        EXPECT_FALSE(first.lineTimeDeltas());
+        first.setLineTimesShown(true);
+        first.setLineTimeDeltas(true);
+    }
+    EXPECT_TRUE(QFile::exists(file));
     Settings next;
     EXPECT_TRUE(next.lineTimesShown());
     EXPECT_TRUE(next.lineTimeDeltas());
@@ -33,25 +55,40 @@ TEST(SettingsTest, WhatIsSetIsThereForTheNextRunInTheUsersConfigFolder)
     EXPECT_FALSE(Settings().lineTimesShown());
 }
 
-// A settings file that cannot be read or written leaves the defaults, said once on stderr.
-TEST(SettingsTest, AFileThatCannotBeReadOrWrittenIsIgnoredWithOneLine)
+TEST_F(SettingsTest, ValuesEditedOutOfRangeAreReadAsTheNearestSensibleOne)
 {
-    QFile::remove(settingsFile());
-    // A folder in the file's place: no file can be read or written there, not even by root.
-    ASSERT_TRUE(QDir().mkpath(settingsFile()));
-    testing::internal::CaptureStderr();
-    {
-        Settings settings;
-        EXPECT_FALSE(settings.lineTimesShown());
-        settings.setLineTimesShown(true);
-        settings.setLineTimeDeltas(true);
+    QFile file(path("b.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[send]\nlinePauseMs=99999999\nbytePauseMs=-5\n");
+    file.close();
+    Settings settings(path("b.conf"));
+    EXPECT_EQ(settings.linePause(), Settings::kMaxLinePause);
+    EXPECT_EQ(settings.bytePause(), 0ms);
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[send]\nlinePauseMs=soon\n");
+    file.close();
+    EXPECT_EQ(Settings(path("b.conf")).linePause(), 0ms);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsIgnoredWithOneLine)
+{
+    // A folder where the file should be cannot be read, and nothing can be made under a file.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.conf")));
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const char* name : {"folder.conf", "plain/c.conf"}) {
+        testing::internal::CaptureStderr();
+        Settings settings(path(name));
+        settings.setLinePause(40ms);
+        settings.setBytePause(2ms);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path(name).toStdString()), std::string::npos) << said;
+        // The run goes on with what was set.
+        EXPECT_EQ(settings.linePause(), 40ms);
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    QDir(settingsFile()).removeRecursively();
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("quellon-debug-terminal.conf"), std::string::npos) << said;
-    Settings().setLineTimesShown(false); // Qt keeps what was set for the process, file or not
-    Settings().setLineTimeDeltas(false);
 }
 
 } // namespace
