@@ -13,7 +13,7 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFi
     setLabelText(QFileDialog::FileType, QStringLiteral("Формат:"));
     setLabelText(QFileDialog::Accept, QStringLiteral("Записывать"));
     setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-    // Both filters list every file: the choice between them is the record's format.
+    // Every filter lists every file: the choice among them is the record's format.
     setNameFilters(filters());
     selectNameFilter(filters().value(int(suggested.format)));
     selectFile(suggested.path);
