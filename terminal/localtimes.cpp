@@ -22,16 +22,22 @@ void LocalTimes::convert(LineTime time)
     if (converted_ && second == second_)
         return;
     // A change of the UTC offset falls on a whole second, so all of a second reads alike.
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * kSecond);
-    date_ = local.date();
-    clock_ = local.time().toString(QStringLiteral("HH:mm:ss."));
+    clock_ = QDateTime::fromMSecsSinceEpoch(second * kSecond)
+                 .time()
+                 .toString(QStringLiteral("HH:mm:ss."));
     second_ = second;
     converted_ = true;
 }
 
 QDate LocalTimes::date(LineTime time)
 {
-    convert(time);
+    // Asked for every line the store keeps: most fall within the day of the one before.
+    if (time >= dayStart_ && time < dayEnd_)
+        return date_;
+    date_ = QDateTime::fromMSecsSinceEpoch(time).date();
+    // A day whose midnight a clock change skips starts when that day's clock first reads.
+    dayStart_ = date_.startOfDay().toMSecsSinceEpoch();
+    dayEnd_ = date_.addDays(1).startOfDay().toMSecsSinceEpoch();
     return date_;
 }
 

@@ -7,8 +7,9 @@
 
 // Wall-clock times as the local calendar and clock read them, for the time column and the
 // record's date lines. Converting to local time costs microseconds, so it is done once per second
-// of wall time and kept: lines that arrive within one second cost a division. Not thread-safe:
-// each user keeps its own.
+// of wall time for the clock and once per day for the date, and kept: lines that arrive within
+// one second cost a division, a date within the day two comparisons. Not thread-safe: each user
+// keeps its own.
 class LocalTimes
 {
 public:
@@ -27,6 +28,9 @@ private:
 
     qint64 second_ = 0;
     bool converted_ = false;
-    QDate date_;
     QString clock_; // "12:04:05." of second_
+    // The local day last asked for, and when it starts and ends; empty at first.
+    QDate date_;
+    LineTime dayStart_ = 0;
+    LineTime dayEnd_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "terminal/localtimes.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -35,6 +36,32 @@ TEST(LocalTimesTest, TimeOfDayToTheMillisecondAndSignedDeltas)
         {12, "+0.012"}, {0, "+0.000"}, {999, "+0.999"}, {75'000, "+75.000"}, {-1'500, "-1.500"}};
     for (const auto& [delta, text] : deltas)
         EXPECT_EQ(LocalTimes::sincePrevious(delta).toStdString(), text);
+}
+
+// Dates are kept per local day; days of 23 and 25 hours, and one whose midnight a clock change
+// skips, still begin and end where the local calendar has them.
+TEST(LocalTimesTest, DatesFollowTheLocalCalendarAcrossClockChanges)
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    for (const char* zoneName : {"Europe/Berlin", "America/Santiago"}) {
+        qputenv("TZ", zoneName);
+        const QTimeZone zone(zoneName);
+        LocalTimes local;
+        for (const QDate from : {QDate(2024, 3, 30), QDate(2024, 10, 26), QDate(2024, 9, 6)}) {
+            const LineTime start = from.startOfDay(zone).toMSecsSinceEpoch();
+            // Every half hour over three days, and a millisecond either side of each day's start.
+            for (LineTime time = start; time < start + 3 * 86'400'000; time += 1'800'000) {
+                for (const LineTime at : {time - 1, time, time + 1}) {
+                    EXPECT_EQ(local.date(at), QDateTime::fromMSecsSinceEpoch(at, zone).date())
+                        << zoneName << ' ' << at;
+                }
+            }
+        }
+    }
+    if (zoneBefore.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zoneBefore);
 }
 
 struct Shown {
