@@ -1,13 +1,15 @@
 // What one 64-byte block costs the window: appended to the log view as the terminal does it,
 // against the first log (a QPlainTextEdit) and against the whole-text rewrite that appending by
 // rereading the log would be, with 1 k and with 1 M lines already shown; what a full log holds in
-// memory and its longest frames at full USB speed.
+// memory and its longest frames at full USB speed, also with the time column shown.
 #include "bench/plaintextlog.h"
 #include "bench/ratioreporter.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
+#include "window/logactions.h"
 #include "window/logview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -42,7 +44,7 @@ LogFormatter::Clock steppingClock()
 
 LogFormatter::TimeText fixedTime()
 {
-    return [] { return QStringLiteral("12:00:00"); };
+    return [](LineTime) { return QStringLiteral("12:00:00"); };
 }
 
 void show(LogFormatter& formatter, Form form, QByteArrayView block)
@@ -81,8 +83,8 @@ template <typename Log> void preload(Log& view, int lines)
     const QByteArray chunk = lineBlock().repeated(kPreloadChunk);
     for (int done = 0; done < lines; done += kPreloadChunk) {
         view.beginBatch();
-        view.appendText(
-            chunk.left(int(lineBlock().size()) * std::min(kPreloadChunk, lines - done)));
+        view.appendText(chunk.left(int(lineBlock().size()) * std::min(kPreloadChunk, lines - done)),
+                        0);
         view.endBatch();
     }
 }
@@ -140,8 +142,16 @@ double statusMegabytes(const char* field)
 // Fills a view with the terminal's scrollback to well past its cap, in batches of one frame at
 // full USB speed (about 300 blocks), and reports the process's memory and the longest frame,
 // which is where the oldest lines go. Run it alone for a clean peak.
+void showTimes(LogView& view)
+{
+    view.logActions().lineTimes()->trigger();
+}
+
+void showTimes(PlainTextLog&) {}
+
 template <typename Log>
-void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLines, int blocks)
+void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLines, int blocks,
+               bool withTimes)
 {
     constexpr int kBlocksPerFrame = 300;
     constexpr auto kFrame = std::chrono::milliseconds(16);
@@ -151,6 +161,8 @@ void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLine
         int slowFrames = 0;
         view.resize(kViewSize);
         view.show();
+        if (withTimes)
+            showTimes(view);
         LogFormatter formatter(view, steppingClock(), fixedTime());
         std::chrono::steady_clock::duration longestFrame{};
         for (int done = 0; done < blocks; done += kBlocksPerFrame) {
@@ -174,12 +186,15 @@ void fillToCap(benchmark::State& state, Form form, QByteArray block, int capLine
     state.SetItemsProcessed(int64_t(state.iterations()) * blocks);
 }
 
-enum class Whole { Find, Copy };
+enum class Whole { Find, Copy, CopyWithTimes };
 
-// Finding a text in every line of a full log, counting every match; copying all of it.
+// Finding a text in every line of a full log, counting every match; copying all of it, also with
+// the time of every line in front.
 void wholeLog(LogView& view, Whole what)
 {
-    if (what == Whole::Copy) {
+    if (what == Whole::CopyWithTimes && view.lineTimes() == LineTimes::Hidden)
+        view.logActions().lineTimes()->trigger();
+    if (what != Whole::Find) {
         view.selectAll();
         view.copy();
         return;
@@ -193,7 +208,7 @@ void wholeLog(LogView& view, Whole what)
 
 void wholeLog(PlainTextLog& view, Whole what)
 {
-    if (what == Whole::Copy) {
+    if (what != Whole::Find) {
         view.selectAll();
         view.copy();
         return;
@@ -232,7 +247,8 @@ void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
             ->Iterations(20'000);
         // 30 % past the cap in lines: a hex block makes four.
         RegisterBenchmark((prefix + "fill_to_cap/" + name).c_str(), fillToCap<Log>, form,
-                          lineBlock(), capLines, capLines * 13 / 10 / (form == Form::Hex ? 4 : 1))
+                          lineBlock(), capLines, capLines * 13 / 10 / (form == Form::Hex ? 4 : 1),
+                          false)
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
     }
@@ -242,7 +258,7 @@ void registerFor(const std::string& prefix, int capLines, int unbrokenBlocks)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     RegisterBenchmark((prefix + "fill_to_cap/unbroken").c_str(), fillToCap<Log>, Form::Text,
-                      QByteArray(64, 'x'), capLines, unbrokenBlocks)
+                      QByteArray(64, 'x'), capLines, unbrokenBlocks, false)
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
 }
@@ -256,6 +272,15 @@ void registerAll()
                          int(LineStore::kDefaultMaxBytes / 64 * 13 / 10));
     registerFor<PlainTextLog>("plaintext/", PlainTextLog::kDefaultScrollbackLines,
                               PlainTextLog::kDefaultScrollbackLines * 4 * 13 / 10);
+    RegisterBenchmark("fill_to_cap/text_times", fillToCap<LogView>, Form::Text, lineBlock(),
+                      int(LineStore::kDefaultMaxLines), int(LineStore::kDefaultMaxLines) * 13 / 10,
+                      true)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    RegisterBenchmark("full/copy_times", onFullLog<LogView>, Whole::CopyWithTimes,
+                      int(LineStore::kDefaultMaxLines))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     for (const Form form : {Form::Text, Form::Hex}) {
         const std::string name = form == Form::Hex ? "hex" : "text";
         RegisterBenchmark(("rewrite/" + name + "/1k").c_str(), rewriteWholeText, form, 1'000)
@@ -288,6 +313,9 @@ int main(int argc, char* argv[])
          "plaintext/apply/hex/1k"},
         {"append 1M lines, text: plaintext / store", "plaintext/apply/text/1M", "apply/text/1M"},
         {"append 1M lines, hex: plaintext / store", "plaintext/apply/hex/1M", "apply/hex/1M"},
+        {"copy the full log: with times / without", "full/copy_times", "full/copy"},
+        {"fill to the cap, text: with the time column / without", "fill_to_cap/text_times",
+         "fill_to_cap/text"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -41,13 +41,13 @@ PlainTextLog::PlainTextLog(QWidget* parent, int scrollbackLines, int maxLineLeng
     end_ = QTextCursor(document());
 }
 
-void PlainTextLog::addLine(const QString& line)
+void PlainTextLog::addLine(const QString& line, LineTime /*time*/)
 {
     insertLogText(lineText(line, atLineStart_));
     scrollToEnd();
 }
 
-void PlainTextLog::appendText(const QByteArray& bytes)
+void PlainTextLog::appendText(const QByteArray& bytes, LineTime /*time*/)
 {
     insertLogText(logTextFromBytes(bytes));
 }

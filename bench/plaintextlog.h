@@ -20,8 +20,9 @@ public:
     explicit PlainTextLog(QWidget* parent = nullptr, int scrollbackLines = kDefaultScrollbackLines,
                           int maxLineLength = kDefaultMaxLineLength);
 
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    // The first log kept no times.
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
 

@@ -1,6 +1,6 @@
 // What a running record adds to each 64-byte block on the worker's thread: the block shown as
-// text or hex through the recorder, with no record, a text record and a raw record. The writing
-// itself happens on the record's own thread.
+// text or hex through the recorder, with no record, a text record (with and without the times of
+// the lines) and a raw record. The writing itself happens on the record's own thread.
 #include "bench/ratioreporter.h"
 #include "terminal/logformatter.h"
 #include "terminal/recorder.h"
@@ -17,8 +17,8 @@ namespace
 class NullLog : public LogSink
 {
 public:
-    void addLine(const QString&) override {}
-    void appendText(const QByteArray&) override {}
+    void addLine(const QString&, LineTime) override {}
+    void appendText(const QByteArray&, LineTime) override {}
     void scrollToEnd() override {}
     void clear() override {}
 };
@@ -31,7 +31,8 @@ QByteArray lineBlock()
     return block + "\r\n";
 }
 
-enum class Mode { None, Text, Raw };
+// In the order of RecordFormat after None.
+enum class Mode { None, Text, Times, Raw };
 
 void block(benchmark::State& state, Mode mode, bool hex)
 {
@@ -39,13 +40,12 @@ void block(benchmark::State& state, Mode mode, bool hex)
     NullLog log;
     Recorder recorder(log);
     if (mode != Mode::None)
-        recorder.start({dir.filePath(QStringLiteral("r")),
-                        mode == Mode::Raw ? RecordFormat::Raw : RecordFormat::Text});
+        recorder.start({dir.filePath(QStringLiteral("r")), RecordFormat(int(mode) - 1)});
     // A clock that moves 1 ms per block: blocks follow each other without separators.
     auto now = std::chrono::steady_clock::time_point();
     LogFormatter formatter(
         recorder, [&now] { return now += std::chrono::milliseconds(1); },
-        [] { return QStringLiteral("12:00:00"); });
+        [](LineTime) { return QStringLiteral("12:00:00"); });
     const QByteArray data = lineBlock();
     for (auto _ : state) {
         recorder.received(data);
@@ -66,6 +66,10 @@ void BM_text_textRecord(benchmark::State& state)
 {
     block(state, Mode::Text, false);
 }
+void BM_text_timesRecord(benchmark::State& state)
+{
+    block(state, Mode::Times, false);
+}
 void BM_text_rawRecord(benchmark::State& state)
 {
     block(state, Mode::Raw, false);
@@ -82,6 +86,7 @@ void BM_hex_textRecord(benchmark::State& state)
 // Fixed counts: a run long enough to fill the 32 MB queue would measure dropping, not writing.
 BENCHMARK(BM_text_noRecord)->Iterations(200'000);
 BENCHMARK(BM_text_textRecord)->Iterations(200'000);
+BENCHMARK(BM_text_timesRecord)->Iterations(200'000);
 BENCHMARK(BM_text_rawRecord)->Iterations(200'000);
 BENCHMARK(BM_hex_noRecord)->Iterations(100'000);
 BENCHMARK(BM_hex_textRecord)->Iterations(100'000);
@@ -93,6 +98,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(
         {{"text block, text record / none", "BM_text_textRecord", "BM_text_noRecord"},
+         {"text block, record with times / none", "BM_text_timesRecord", "BM_text_noRecord"},
          {"text block, raw record / none", "BM_text_rawRecord", "BM_text_noRecord"},
          {"hex block, text record / none", "BM_hex_textRecord", "BM_hex_noRecord"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

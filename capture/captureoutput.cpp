@@ -2,9 +2,12 @@
 
 #include "terminal/recordfile.h"
 
-CaptureOutput::CaptureOutput(RecordFile& file, RecordFormat format)
-    : file_(file), format_(format), text_(file.endsAtLineStart())
+CaptureOutput::CaptureOutput(RecordFile& file, RecordFormat format, LineTime startedAt)
+    : file_(file), format_(format),
+      text_(file.endsAtLineStart(), format == RecordFormat::TextWithTimes)
 {
+    if (format_ != RecordFormat::Raw)
+        file_.append(text_.header(startedAt));
 }
 
 void CaptureOutput::watchFor(const QByteArray& text, std::function<void()> found)
@@ -13,16 +16,16 @@ void CaptureOutput::watchFor(const QByteArray& text, std::function<void()> found
     found_ = std::move(found);
 }
 
-void CaptureOutput::addLine(const QString& line)
+void CaptureOutput::addLine(const QString& line, LineTime time)
 {
-    if (format_ == RecordFormat::Text)
-        file_.append(text_.line(line));
+    if (format_ != RecordFormat::Raw)
+        file_.append(text_.line(line, time));
 }
 
-void CaptureOutput::appendText(const QByteArray& bytes)
+void CaptureOutput::appendText(const QByteArray& bytes, LineTime time)
 {
-    if (format_ == RecordFormat::Text)
-        file_.append(text_.text(bytes));
+    if (format_ != RecordFormat::Raw)
+        file_.append(text_.text(bytes, time));
 }
 
 void CaptureOutput::received(QByteArrayView block)

@@ -16,13 +16,14 @@ class RecordFile;
 class CaptureOutput : public LogSink
 {
 public:
-    CaptureOutput(RecordFile& file, RecordFormat format);
+    // A text form starts with the record's header line, for a capture started at startedAt.
+    CaptureOutput(RecordFile& file, RecordFormat format, LineTime startedAt);
 
     // Calls found, once, when the device's bytes have contained text (Windows-1251).
     void watchFor(const QByteArray& text, std::function<void()> found);
 
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     // There is no view to scroll or clear.
     void scrollToEnd() override {}
     void clear() override {}

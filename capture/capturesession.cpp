@@ -70,7 +70,7 @@ bool CaptureSession::start()
         say(QStringLiteral("USB cannot be used: %1").arg(reasonOf(-error)));
         return false;
     }
-    log_ = std::make_unique<CaptureOutput>(*file_, options_.format);
+    log_ = std::make_unique<CaptureOutput>(*file_, options_.format, wallClockNow());
     if (!options_.untilBytes.isEmpty()) {
         log_->watchFor(options_.untilBytes, [this] {
             QMetaObject::invokeMethod(this, [this] { finish(kDone, {}); }, Qt::QueuedConnection);

@@ -10,27 +10,53 @@
 LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes, std::size_t maxPiece,
                      std::size_t chunkSize)
     : maxLines_(std::max<std::size_t>(maxLines, 2)), maxBytes_(std::max<std::size_t>(maxBytes, 1)),
-      maxPiece_(std::clamp<std::size_t>(maxPiece, 1, kContinues - 1)),
+      maxPiece_(std::clamp<std::size_t>(maxPiece, 1, kLengthMask)),
       chunkShift_(unsigned(std::bit_width(std::bit_ceil(std::max(chunkSize, maxPiece_))) - 1))
 {
     clear();
 }
 
-void LineStore::addLine(const QString& line)
+void LineStore::addLine(const QString& line, LineTime time)
 {
     // A continuing line is never empty, so an empty last line means the log ends with a break.
-    const bool atLineStart = records_.back().lengthFlag == 0;
-    appendText(windows1251Bytes(lineText(line, atLineStart)));
+    const bool atLineStart = lengthOf(records_.back()) == 0;
+    appendText(windows1251Bytes(lineText(line, atLineStart)), time);
 }
 
-void LineStore::appendText(QByteArrayView bytes)
+void LineStore::appendText(QByteArrayView bytes, LineTime time)
 {
     forEachLogPiece(
-        bytes, [this](QByteArrayView run) { appendToLast(run); }, [this] { openLine(false); });
+        bytes,
+        [this, time](QByteArrayView run) {
+            stampLast(time);
+            appendToLast(run);
+        },
+        [this, time] {
+            stampLast(time);
+            openLine(false);
+        });
+}
+
+void LineStore::stampLast(LineTime time)
+{
+    if (lastHasTime_)
+        return;
+    lastHasTime_ = true;
+    Record& last = records_.back();
+    last.time = time;
+    const QDate day = localTimes_.date(time);
+    if (lastDay_.isValid() && day != lastDay_)
+        last.lengthFlags |= kNewDay;
+    lastDay_ = day;
 }
 
 void LineStore::clear()
 {
+    // The next line's time since the one before still counts from the last line that came.
+    if (lastHasTime_)
+        timeBeforeFirst_ = records_.back().time;
+    else if (records_.size() > 1)
+        timeBeforeFirst_ = records_[records_.size() - 2].time;
     firstId_ += records_.size();
     records_.clear();
     while (!chunks_.empty()) {
@@ -47,17 +73,22 @@ void LineStore::clear()
 QByteArrayView LineStore::line(std::uint64_t id) const
 {
     const Record& record = records_[id - firstId_];
-    const std::size_t length = record.lengthFlag & ~kContinues;
+    const std::size_t length = lengthOf(record);
     // An empty line may sit at the start of a chunk not yet made.
     return length == 0 ? QByteArrayView() : QByteArrayView(at(addressOf(record)), length);
 }
 
 bool LineStore::continuesPrevious(std::uint64_t id) const
 {
-    return records_[id - firstId_].lengthFlag & kContinues;
+    return records_[id - firstId_].lengthFlags & kContinues;
 }
 
-QString LineStore::text(LogPosition from, LogPosition to) const
+std::optional<LineTime> LineStore::timeBefore(std::uint64_t id) const
+{
+    return id > firstId_ ? std::optional(time(id - 1)) : timeBeforeFirst_;
+}
+
+QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix) const
 {
     from = std::max(from, start());
     to = std::min(to, end());
@@ -71,11 +102,16 @@ QString LineStore::text(LogPosition from, LogPosition to) const
         return std::pair(bytes.sliced(begin, std::max<qsizetype>(stop - begin, 0)),
                          id > from.line && !continuesPrevious(id));
     };
+    // A line's prefix goes with its start, and not on a line the range only reaches the start of.
+    const auto prefixOf = [&](std::uint64_t id) {
+        const bool takesStart = id != from.line || from.column == 0;
+        return prefix && takesStart && (id != to.line || to.column > 0) ? prefix(id) : QString();
+    };
     // Measured first and written in place: growing the text line by line cost most of a copy.
     qsizetype length = 0;
     for (std::uint64_t id = from.line; id <= to.line; ++id) {
         const auto [bytes, breakBefore] = piece(id);
-        length += bytes.size() + (breakBefore ? 1 : 0);
+        length += bytes.size() + (breakBefore ? 1 : 0) + prefixOf(id).size();
     }
     const char16_t* const chars = windows1251::charTable();
     QString text(length, Qt::Uninitialized);
@@ -84,6 +120,9 @@ QString LineStore::text(LogPosition from, LogPosition to) const
         const auto [bytes, breakBefore] = piece(id);
         if (breakBefore)
             *out++ = u'\n';
+        const QString before = prefixOf(id);
+        std::memcpy(out, before.constData(), sizeof(char16_t) * std::size_t(before.size()));
+        out += before.size();
         for (const char byte : bytes)
             *out++ = chars[static_cast<unsigned char>(byte)];
     }
@@ -94,7 +133,7 @@ void LineStore::appendToLast(QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
         Record* last = &records_.back();
-        std::size_t length = last->lengthFlag & ~kContinues;
+        std::size_t length = lengthOf(*last);
         if (length == maxPiece_) {
             openLine(true);
             last = &records_.back();
@@ -107,7 +146,7 @@ void LineStore::appendToLast(QByteArrayView bytes)
         }
         std::memcpy(at(writeAt_), bytes.data(), take);
         writeAt_ += take;
-        last->lengthFlag += std::uint32_t(take);
+        last->lengthFlags += std::uint32_t(take);
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
         keepWithinCaps();
@@ -116,7 +155,10 @@ void LineStore::appendToLast(QByteArrayView bytes)
 
 void LineStore::openLine(bool continues)
 {
-    records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u});
+    // A piece of a long line has that line's time; any other line gets its own when it starts.
+    const LineTime time = continues ? records_.back().time : 0;
+    records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u, time});
+    lastHasTime_ = continues;
     keepWithinCaps();
 }
 
@@ -141,7 +183,7 @@ void LineStore::moveLastToNewChunk()
         firstChunk_ = writeAt_ >> chunkShift_;
     const std::uint64_t fresh = (firstChunk_ + chunks_.size() - 1) << chunkShift_;
     Record& last = records_.back();
-    const std::size_t length = last.lengthFlag & ~kContinues;
+    const std::size_t length = lengthOf(last);
     if (length > 0)
         std::memcpy(at(fresh), at(addressOf(last)), length);
     last.start = std::uint32_t(fresh);
@@ -150,7 +192,8 @@ void LineStore::moveLastToNewChunk()
 
 void LineStore::dropOldest()
 {
-    bytes_ -= records_.front().lengthFlag & ~kContinues;
+    bytes_ -= lengthOf(records_.front());
+    timeBeforeFirst_ = records_.front().time;
     records_.pop_front();
     ++firstId_;
     // Chunks that no line reaches into any more are kept for reuse: one spare is enough.

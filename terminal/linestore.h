@@ -1,20 +1,25 @@
 #pragma once
 
+#include "terminal/linetime.h"
+#include "terminal/localtimes.h"
 #include "terminal/logposition.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The log's text as lines of Windows-1251 bytes, one byte a character, without their breaks.
 // Lines are numbered by ids that never repeat, so a position in the log survives appends and
 // drops. Appending and dropping the oldest line are O(1): the bytes sit in a ring of fixed-size
-// chunks, the lines in a ring of 8-byte records. The last line is open: what comes without a
+// chunks, the lines in a ring of 16-byte records. The last line is open: what comes without a
 // break continues it. A line longer than a piece goes on in further lines marked as continuing
-// the one before; the text joins them without a break.
+// the one before; the text joins them without a break. Every line keeps the time its first byte
+// (or, for an empty line, its break) arrived; the pieces of a long line keep the time of its first.
 class LineStore
 {
 public:
@@ -30,9 +35,9 @@ public:
                        std::size_t maxPiece = kDefaultMaxPiece,
                        std::size_t chunkSize = kDefaultChunkSize);
 
-    // The log operations, with the log's line rules (logtext.h).
-    void addLine(const QString& line);
-    void appendText(QByteArrayView bytes);
+    // The log operations, with the log's line rules (logtext.h); time is when they arrived.
+    void addLine(const QString& line, LineTime time = 0);
+    void appendText(QByteArrayView bytes, LineTime time = 0);
     void clear();
 
     // Lines are firstId() up to endId() - 1; there is always at least one, the open last line.
@@ -47,18 +52,37 @@ public:
     QByteArrayView line(std::uint64_t id) const;
     // Whether line id goes on from the line before it with no break between them.
     bool continuesPrevious(std::uint64_t id) const;
-    // The log's text from one place to another as it reads: decoded, lines joined by LF.
-    QString text(LogPosition from, LogPosition to) const;
+    // When line id arrived. The open last line has no time until something arrives on it.
+    LineTime time(std::uint64_t id) const { return records_[id - firstId_].time; }
+    bool hasTime(std::uint64_t id) const { return id != lastId() || lastHasTime_; }
+    // The time of the line before id, also when that line was dropped or cleared; none before
+    // the first line ever kept.
+    std::optional<LineTime> timeBefore(std::uint64_t id) const;
+    // Whether line id arrived on another local day than the line before it.
+    bool startsDay(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kNewDay; }
+
+    // What goes before line id where the text takes the line from its start (a time, say).
+    using LinePrefix = std::function<QString(std::uint64_t id)>;
+    // The log's text from one place to another as it reads: decoded, lines joined by LF, each
+    // line that starts within the range after its prefix, if one is given.
+    QString text(LogPosition from, LogPosition to, const LinePrefix& prefix = {}) const;
     LogPosition start() const { return {firstId_, 0}; }
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
 private:
+    // What the store keeps of each line besides its bytes.
     struct Record {
-        std::uint32_t start;      // the low 32 bits of the byte address
-        std::uint32_t lengthFlag; // length, and kContinues
+        std::uint32_t start;       // the low 32 bits of the byte address
+        std::uint32_t lengthFlags; // length, kContinues and kNewDay
+        LineTime time;
     };
     static constexpr std::uint32_t kContinues = 1u << 31;
+    static constexpr std::uint32_t kNewDay = 1u << 30;
+    static constexpr std::uint32_t kLengthMask = kNewDay - 1;
+    static std::size_t lengthOf(const Record& record) { return record.lengthFlags & kLengthMask; }
 
+    // Gives the open line its time when the first thing arrives on it.
+    void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
     void openLine(bool continues);
     void moveLastToNewChunk();
@@ -79,4 +103,8 @@ private:
     std::uint64_t writeAt_ = 0;    // the address the next byte goes to
     std::uint64_t firstId_ = 0;
     std::size_t bytes_ = 0;
+    bool lastHasTime_ = false;
+    std::optional<LineTime> timeBeforeFirst_;
+    LocalTimes localTimes_;
+    QDate lastDay_; // of the last line given a time
 };

@@ -2,8 +2,8 @@
 
 #include "terminal/timeofday.h"
 
+#include <QDateTime>
 #include <QLocale>
-#include <QTime>
 
 namespace
 {
@@ -11,44 +11,59 @@ constexpr std::chrono::milliseconds kGapThreshold{200};
 constexpr qsizetype kFillLength = 16;
 constexpr qsizetype kHexRowBytes = 16;
 
-QString currentTimeText()
+QString localTimeText(LineTime time)
 {
-    return longTimeText(QTime::currentTime(), QLocale::system());
+    return longTimeText(QDateTime::fromMSecsSinceEpoch(time).time(), QLocale::system());
 }
 } // namespace
 
-LogFormatter::LogFormatter(LogSink& log, Clock clock, TimeText timeText)
+LogFormatter::LogFormatter(LogSink& log, Clock clock, TimeText timeText, WallClock wallClock)
     : log_(log), clock_(clock ? std::move(clock) : std::chrono::steady_clock::now),
-      timeText_(timeText ? std::move(timeText) : currentTimeText)
+      timeText_(timeText ? std::move(timeText) : localTimeText),
+      wallClock_(wallClock ? std::move(wallClock) : wallClockNow)
 {
 }
 
 void LogFormatter::showAsText(QByteArrayView block)
 {
-    separateGap(u'_');
-    log_.appendText(block.toByteArray());
+    const auto [now, time] = blockTimes();
+    separateGap(u'_', now, time);
+    log_.appendText(block.toByteArray(), time);
     log_.scrollToEnd();
 }
 
 void LogFormatter::showAsHex(QByteArrayView block)
 {
-    separateGap(u'*');
+    const auto [now, time] = blockTimes();
+    separateGap(u'*', now, time);
     // Every byte takes three characters, its two digits and a space, so rows are slices of one
     // dump of the whole block.
     const QString hex = QString::fromLatin1(block.toByteArray().toHex(' ').toUpper()) + u' ';
     constexpr qsizetype kRowChars = 3 * kHexRowBytes;
     for (qsizetype start = 0; start < hex.size(); start += kRowChars)
-        log_.addLine(hex.sliced(start, qMin(kRowChars, hex.size() - start)));
+        log_.addLine(hex.sliced(start, qMin(kRowChars, hex.size() - start)), time);
     // One scroll per block rather than per row: scrolling is what costs in a view.
     log_.scrollToEnd();
 }
 
-void LogFormatter::separateGap(QChar fill)
+// Reading the wall clock costs about as much as the rest of a text block's way into the log.
+// Between blocks a few milliseconds apart it moves as the steady clock does, so it is read again
+// only once that stretch is over; a change of the system's time shows within it.
+std::pair<std::chrono::steady_clock::time_point, LineTime> LogFormatter::blockTimes()
 {
     const auto now = clock_();
+    if (!wallRead_ || now < wallRead_->first || now - wallRead_->first >= kWallClockStretch)
+        wallRead_.emplace(now, wallClock_());
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - wallRead_->first);
+    return {now, wallRead_->second + since.count()};
+}
+
+void LogFormatter::separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time)
+{
     if (!lastBlockTime_ || now - *lastBlockTime_ > kGapThreshold) {
         const QString fillText(kFillLength, fill);
-        log_.addLine(fillText + timeText_() + fillText);
+        log_.addLine(fillText + timeText_(time) + fillText, time);
     }
     lastBlockTime_ = now;
 }

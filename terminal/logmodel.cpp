@@ -7,12 +7,12 @@ namespace
 constexpr QStringView kLineBreak = u"\r\n";
 }
 
-void LogModel::addLine(const QString& line)
+void LogModel::addLine(const QString& line, LineTime /*time*/)
 {
     text_ += lineText(line, text_.isEmpty() || text_.endsWith(kLineBreak));
 }
 
-void LogModel::appendText(const QByteArray& bytes)
+void LogModel::appendText(const QByteArray& bytes, LineTime /*time*/)
 {
     text_ += logTextFromBytes(bytes);
 }

@@ -7,8 +7,9 @@
 class LogModel : public LogSink
 {
 public:
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    // The text only: the times are the line store's to keep.
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
 

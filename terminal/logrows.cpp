@@ -2,15 +2,22 @@
 
 #include <algorithm>
 
-LogRows::LogRows(const LineStore& store, qsizetype columns)
-    : store_(store), columns_(std::max<qsizetype>(columns, 1))
+LogRows::LogRows(const LineStore& store, qsizetype columns, LineTimes times)
+    : store_(store), columns_(std::max<qsizetype>(columns, 1)), times_(times)
 {
 }
 
-qsizetype LogRows::rowsOf(std::uint64_t line) const
+RowAnchor LogRows::rowAt(LogPosition at) const
 {
-    const qsizetype length = store_.line(line).size();
-    return std::max<qsizetype>(1, (length + columns_ - 1) / columns_);
+    qsizetype row = at.column / columns_;
+    if (row > 0 && at.column % columns_ == 0 && at.column == store_.line(at.line).size())
+        --row;
+    return {at.line, leadRows(at.line) + row};
+}
+
+qsizetype LogRows::firstColumnOf(RowAnchor row) const
+{
+    return std::max<qsizetype>(row.row - leadRows(row.line), 0) * columns_;
 }
 
 RowAnchor LogRows::moved(RowAnchor from, qsizetype delta) const
@@ -49,25 +56,24 @@ LogPosition LogRows::positionAt(RowAnchor top, qsizetype row, qsizetype column) 
     const qsizetype length = store_.line(target.line).size();
     if (row > 0 && target == moved(top, row - 1))
         return {target.line, length}; // below the last row
+    // On the date row a place is at the line's start.
+    if (target.row < leadRows(target.line))
+        column = 0;
     column = std::clamp<qsizetype>(column, 0, columns_);
-    return {target.line, std::min(length, target.row * columns_ + column)};
+    return {target.line, std::min(length, firstColumnOf(target) + column)};
 }
 
 std::optional<qsizetype> LogRows::rowOf(RowAnchor top, LogPosition at, qsizetype maxRows) const
 {
     if (!store_.contains(at.line) || at.line < top.line)
         return std::nullopt;
-    // A position at a row's end is shown at the end of that row, not the start of the next.
-    qsizetype atRow = at.column / columns_;
-    if (atRow > 0 && at.column % columns_ == 0 && at.column == store_.line(at.line).size())
-        --atRow;
     qsizetype row = -top.row;
     for (std::uint64_t line = top.line; line < at.line; ++line) {
         row += rowsOf(line);
         if (row > maxRows)
             return std::nullopt;
     }
-    row += atRow;
+    row += rowAt(at).row;
     if (row < 0 || row > maxRows)
         return std::nullopt;
     return row;

@@ -2,7 +2,10 @@
 
 #include "terminal/recordfile.h"
 
-Recorder::Recorder(LogSink& log, QObject* parent) : QObject(parent), log_(log) {}
+Recorder::Recorder(LogSink& log, WallClock clock, QObject* parent)
+    : QObject(parent), log_(log), clock_(clock ? std::move(clock) : wallClockNow)
+{
+}
 
 Recorder::~Recorder()
 {
@@ -31,7 +34,9 @@ bool Recorder::start(const RecordTarget& target)
     }
     {
         std::lock_guard lock(mutex_);
-        text_ = RecordText(file->endsAtLineStart());
+        text_ = RecordText(file->endsAtLineStart(), target.format == RecordFormat::TextWithTimes);
+        if (target.format != RecordFormat::Raw)
+            file->append(text_.header(clock_()));
         format_ = target.format;
         path_ = target.path;
         generation_ = generation;
@@ -80,20 +85,20 @@ void Recorder::lostInFile(quint64 generation, qint64 total)
         emit lostBytes(total);
 }
 
-void Recorder::addLine(const QString& line)
+void Recorder::addLine(const QString& line, LineTime time)
 {
-    log_.addLine(line);
+    log_.addLine(line, time);
     std::lock_guard lock(mutex_);
-    if (file_ && format_ == RecordFormat::Text)
-        file_->append(text_.line(line));
+    if (recordsText())
+        file_->append(text_.line(line, time));
 }
 
-void Recorder::appendText(const QByteArray& bytes)
+void Recorder::appendText(const QByteArray& bytes, LineTime time)
 {
-    log_.appendText(bytes);
+    log_.appendText(bytes, time);
     std::lock_guard lock(mutex_);
-    if (file_ && format_ == RecordFormat::Text)
-        file_->append(text_.text(bytes));
+    if (recordsText())
+        file_->append(text_.text(bytes, time));
 }
 
 void Recorder::received(QByteArrayView block)

@@ -11,14 +11,16 @@
 class RecordFile;
 
 // Stands between the worker and the window's log: every operation goes on to the log, and while a
-// record runs, every block also goes to its file, in the log's text or as the raw bytes. Fed where
+// record runs, every block also goes to its file, in the log's text (with or without the times of
+// its lines) or as the raw bytes. Fed where
 // the worker writes, it sees every block whatever the view later batches or drops. Started and
 // stopped on the window thread; its signals arrive there.
 class Recorder : public QObject, public LogSink
 {
     Q_OBJECT
 public:
-    explicit Recorder(LogSink& log, QObject* parent = nullptr);
+    // clock gives the time a record starts at; empty means the system's wall clock.
+    explicit Recorder(LogSink& log, WallClock clock = {}, QObject* parent = nullptr);
     ~Recorder() override;
 
     // Window side. start() appends to target.path; false when it cannot be opened (failed() says
@@ -29,8 +31,8 @@ public:
     bool isRecording() const;
 
     // Worker side.
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
     void received(QByteArrayView block) override;
@@ -47,7 +49,10 @@ private:
     void lostInFile(quint64 generation, qint64 total);
     std::unique_ptr<RecordFile> takeFile();
 
+    bool recordsText() const { return file_ && format_ != RecordFormat::Raw; }
+
     LogSink& log_;
+    const WallClock clock_;
     mutable std::mutex mutex_;
     std::unique_ptr<RecordFile> file_;
     RecordFormat format_ = RecordFormat::Text;

@@ -23,7 +23,8 @@ void sleepFor(std::chrono::milliseconds pause)
 UsbWorker::UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
                      QObject* parent, Timing timing)
     : QThread(parent), connection_(connection), log_(log), window_(window),
-      formatter_(log, std::move(timing.clock)),
+      wallClock_(timing.wallClock ? std::move(timing.wallClock) : wallClockNow),
+      formatter_(log, std::move(timing.clock), {}, wallClock_),
       pause_(timing.pause ? std::move(timing.pause) : sleepFor),
       portGiven_(!connection.port().empty()), waitingShown_(statustexts::notConnected())
 {
@@ -158,7 +159,7 @@ void UsbWorker::handleEmptyPoll(int result)
         showWaiting(statustexts::notConnected());
         return;
     case PollOutcome::OtherError:
-        log_.addLine(QString::number(result));
+        log_.addLine(QString::number(result), wallClock_());
         connection_.clearHalt();
         return;
     }

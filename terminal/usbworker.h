@@ -24,6 +24,7 @@ public:
     struct Timing {
         LogFormatter::Clock clock;                            // for the gap separators
         std::function<void(std::chrono::milliseconds)> pause; // before every cycle
+        WallClock wallClock;                                  // for the times of the lines
     };
 
     UsbWorker(UsbConnection& connection, LogSink& log, WindowServices& window,
@@ -50,6 +51,7 @@ private:
     UsbConnection& connection_;
     LogSink& log_;
     WindowServices& window_;
+    WallClock wallClock_;
     LogFormatter formatter_;
     std::function<void(std::chrono::milliseconds)> pause_;
     // The port kept to is the connection's: given before the start, or that of the device reset.

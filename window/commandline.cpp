@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -20,11 +21,43 @@ struct Options {
     QCommandLineOption record{QStringLiteral("record"),
                               QStringLiteral("Record the log, as shown, to <file>."),
                               QStringLiteral("file")};
+    QCommandLineOption recordTimes{
+        QStringLiteral("record-times"),
+        QStringLiteral("Record the log, as shown, with the time of every line, to <file>."),
+        QStringLiteral("file")};
     QCommandLineOption recordRaw{
         QStringLiteral("record-raw"),
         QStringLiteral("Record the bytes the device sends, unchanged, to <file>."),
         QStringLiteral("file")};
+    QCommandLineOption lineTimes{
+        QStringLiteral("line-times"),
+        QStringLiteral("Show the time every line arrived, in a column left of the log.")};
+
+    // In the order of RecordFormat.
+    const QCommandLineOption* records[3] = {&record, &recordTimes, &recordRaw};
 };
+
+// Takes the one record option given, if any, into chosen; says what is wrong when more than one is
+// given or one has no file.
+QString chooseRecord(const QCommandLineParser& parser, const Options& options,
+                     CommandLineOptions& chosen)
+{
+    QStringList given;
+    for (std::size_t format = 0; format < std::size(options.records); ++format) {
+        const QCommandLineOption& record = *options.records[format];
+        if (!parser.isSet(record))
+            continue;
+        given.append(QStringLiteral("--") + record.names().constFirst());
+        chosen.recordFormat = RecordFormat(int(format));
+        chosen.recordPath = parser.value(record);
+        if (chosen.recordPath.isEmpty())
+            return QStringLiteral("the record needs a file name.");
+    }
+    if (given.size() > 1)
+        return QStringLiteral("%1 cannot be used together.")
+            .arg(given.join(QStringLiteral(" and ")));
+    return {};
+}
 
 } // namespace
 
@@ -37,7 +70,7 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     const CommonOptions common;
     common.addTo(parser);
     const Options options;
-    parser.addOptions({options.record, options.recordRaw});
+    parser.addOptions({options.record, options.recordTimes, options.recordRaw, options.lineTimes});
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());
@@ -52,17 +85,13 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("unexpected argument '%1'.")
                            .arg(parser.positionalArguments().constFirst()));
-    if (parser.isSet(options.record) && parser.isSet(options.recordRaw))
-        return failure(QStringLiteral("--record and --record-raw cannot be used together."));
+    CommandLineOptions chosen;
+    chosen.lineTimes = parser.isSet(options.lineTimes);
+    if (const QString wrong = chooseRecord(parser, options, chosen); !wrong.isEmpty())
+        return failure(wrong);
     if (const QString mistake = common.mistake(parser); !mistake.isEmpty())
         return failure(mistake);
-
-    CommandLineOptions chosen;
     chosen.devicePort = common.port(parser);
     chosen.listDevices = common.listDevices(parser);
-    chosen.recordRaw = parser.isSet(options.recordRaw);
-    chosen.recordPath = parser.value(chosen.recordRaw ? options.recordRaw : options.record);
-    if (chosen.recordPath.isEmpty() && (chosen.recordRaw || parser.isSet(options.record)))
-        return failure(QStringLiteral("the record needs a file name."));
     return {chosen, QString(), EXIT_SUCCESS};
 }

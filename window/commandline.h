@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/recordformat.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,8 +9,9 @@
 // What the command line asks of the window.
 struct CommandLineOptions {
     QString recordPath; // empty: no record
-    bool recordRaw = false;
-    QString devicePort; // empty: the first free device in any port
+    RecordFormat recordFormat = RecordFormat::Text;
+    bool lineTimes = false; // start with the time column shown
+    QString devicePort;     // empty: the first free device in any port
     bool listDevices = false;
 };
 

@@ -15,6 +15,15 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     save_ = add(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     add(QString(), {})->setSeparator(true);
+    lineTimes_ = add(QStringLiteral("Время строк"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    lineTimes_->setCheckable(true);
+    lineTimeDeltas_ = add(QStringLiteral("Время от предыдущей строки"), QKeySequence());
+    lineTimeDeltas_->setCheckable(true);
+    // A form of the column, chosen while it is shown.
+    lineTimeDeltas_->setEnabled(false);
+    connect(lineTimes_, &QAction::toggled, lineTimeDeltas_, &QAction::setEnabled);
+
+    add(QString(), {})->setSeparator(true);
     paste_ = add(QStringLiteral("Вставить в устройство"),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     paste_->setShortcuts({paste_->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
@@ -38,6 +47,13 @@ QAction* LogActions::add(const QString& text, const QKeySequence& key)
     action->setShortcutContext(Qt::WidgetShortcut);
     log_.addAction(action);
     return action;
+}
+
+LineTimes LogActions::lineTimesChosen() const
+{
+    if (!lineTimes_->isChecked())
+        return LineTimes::Hidden;
+    return lineTimeDeltas_->isChecked() ? LineTimes::SincePrevious : LineTimes::TimeOfDay;
 }
 
 bool LogActions::trigger(const QKeyEvent& event) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/linecells.h"
+
 #include <QObject>
 #include <QPoint>
 
@@ -21,6 +23,11 @@ public:
     QAction* selectAll() const { return selectAll_; }
     QAction* find() const { return find_; }
     QAction* save() const { return save_; }
+    // Checkable: the time column, and its second form, the time since the line before.
+    QAction* lineTimes() const { return lineTimes_; }
+    QAction* lineTimeDeltas() const { return lineTimeDeltas_; }
+    // What the two say together.
+    LineTimes lineTimesChosen() const;
     // Sending to the device: the clipboard (its keys Ctrl+Shift+V and Shift+Insert), the X
     // selection (a middle click; not in the menu), a file, the pauses, and the stop of a long
     // send (Esc, and in the menu, only while one runs).
@@ -46,6 +53,8 @@ private:
     QAction* selectAll_ = nullptr;
     QAction* find_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* lineTimes_ = nullptr;
+    QAction* lineTimeDeltas_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* pasteSelection_ = nullptr;
     QAction* sendFile_ = nullptr;

@@ -17,6 +17,7 @@ struct LogLook {
     QColor selectedText;
     QColor match{255, 226, 110};
     QColor currentMatch{255, 150, 40};
+    QColor time{150, 110, 90}; // the time column: muted beside the text
 
     static LogLook standard();
 };

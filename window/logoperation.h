@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/linetime.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,8 +11,9 @@ struct LogOperation {
     enum class Kind { AddLine, AppendText, ScrollToEnd, Clear, SetStatusText };
 
     Kind kind;
-    QString text;     // AddLine, SetStatusText
-    QByteArray bytes; // AppendText: the block as the device sent it
+    QString text;      // AddLine, SetStatusText
+    QByteArray bytes;  // AppendText: the block as the device sent it
+    LineTime time = 0; // AddLine, AppendText: when it arrived
 };
 
 using LogBatch = QList<LogOperation>;

@@ -1,18 +1,16 @@
 #include "window/logpainter.h"
 
-#include "terminal/logrows.h"
-
 #include <QPainter>
 #include <limits>
 
-LogPainter::LogPainter(const LogLook& look, const LineStore& store, const LogSelection& selection,
+LogPainter::LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
                        const LogSearch& search, std::optional<LogPosition> currentMatch)
-    : look_(look), store_(store), selection_(selection), search_(search),
+    : look_(look), cells_(cells), selection_(selection), search_(search),
       currentMatch_(currentMatch)
 {
 }
 
-LineMarks LogPainter::marksFor(std::uint64_t line) const
+LineMarks LogPainter::marksFor(std::uint64_t line, QByteArrayView text) const
 {
     LineMarks marks;
     if (!selection_.isEmpty() && line >= selection_.begin().line && line <= selection_.end().line) {
@@ -21,7 +19,7 @@ LineMarks LogPainter::marksFor(std::uint64_t line) const
                                                          : std::numeric_limits<qsizetype>::max();
     }
     if (search_.isActive()) {
-        marks.matches = search_.matchesIn(store_.line(line));
+        marks.matches = search_.matchesIn(text);
         marks.matchLength = search_.length();
         if (currentMatch_ && currentMatch_->line == line)
             marks.currentMatch = currentMatch_->column;
@@ -29,20 +27,52 @@ LineMarks LogPainter::marksFor(std::uint64_t line) const
     return marks;
 }
 
-void LogPainter::paint(QPainter& painter, RowAnchor top, qsizetype columns, int height) const
+void LogPainter::paintTimeColumn(QPainter& painter, int y, const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    painter.setPen(look_.time);
+    // Right-aligned, so that deltas line up on their decimal points.
+    const qreal width = LineCells::kTimeCells * look_.cellWidth;
+    painter.drawText(
+        QPointF(look_.margin + width - text.size() * look_.cellWidth, y + look_.ascent), text);
+}
+
+void LogPainter::paintDayRow(QPainter& painter, int y, const QString& date, qreal textLeft,
+                             qreal right) const
+{
+    paintTimeColumn(painter, y, date);
+    // A rule across the text's width, so that a new day stands out when scrolling past it.
+    painter.setPen(look_.time);
+    const qreal middle = y + look_.lineHeight / 2.0;
+    painter.drawLine(QPointF(textLeft, middle), QPointF(right, middle));
+}
+
+void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qreal textLeft,
+                       int height) const
 {
     painter.setFont(look_.font);
-    const LogRows wrapped(store_, columns);
+    const qsizetype columns = rows.columns();
+    const qreal right = textLeft + columns * look_.cellWidth;
+    const LineStore& store = cells_.store();
     int y = 0;
-    for (std::uint64_t line = top.line; y < height && line <= store_.lastId(); ++line) {
-        const QByteArrayView bytes = store_.line(line);
-        const LineMarks marks = marksFor(line);
-        const qsizetype lineRows = wrapped.rowsOf(line);
-        for (qsizetype row = line == top.line ? top.row : 0; row < lineRows && y < height;
+    for (std::uint64_t id = top.line; y < height && id <= store.lastId(); ++id) {
+        const LineCells::Line line = cells_.line(id);
+        const LineMarks marks = marksFor(id, line.text);
+        const qsizetype lead = rows.leadRows(id);
+        const qsizetype lineRows = rows.rowsOf(id);
+        for (qsizetype row = id == top.line ? top.row : 0; row < lineRows && y < height;
              ++row, y += look_.lineHeight) {
-            const qsizetype start = row * columns;
-            paintLogRow(painter, look_, y,
-                        bytes.sliced(start, std::min(columns, bytes.size() - start)), start, marks);
+            if (row < lead) {
+                paintDayRow(painter, y, line.day, textLeft, right);
+                continue;
+            }
+            if (row == lead)
+                paintTimeColumn(painter, y, line.time);
+            const qsizetype start = (row - lead) * columns;
+            paintLogRow(painter, look_, QPointF(textLeft, y),
+                        line.text.sliced(start, std::min(columns, line.text.size() - start)), start,
+                        marks);
         }
     }
 }

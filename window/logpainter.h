@@ -1,7 +1,8 @@
 #pragma once
 
-#include "terminal/linestore.h"
+#include "terminal/linecells.h"
 #include "terminal/logposition.h"
+#include "terminal/logrows.h"
 #include "terminal/logsearch.h"
 #include "terminal/logselection.h"
 #include "window/loglook.h"
@@ -12,20 +13,25 @@
 class QPainter;
 
 // Draws the rows of the log that fit in a view from its top row down, reading only those lines,
-// with the selection, every match on them and the current match marked.
+// with the selection, every match on them and the current match marked, and the time column
+// left of the text when it is shown.
 class LogPainter
 {
 public:
-    LogPainter(const LogLook& look, const LineStore& store, const LogSelection& selection,
+    LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
                const LogSearch& search, std::optional<LogPosition> currentMatch);
 
-    void paint(QPainter& painter, RowAnchor top, qsizetype columns, int height) const;
+    void paint(QPainter& painter, const LogRows& rows, RowAnchor top, qreal textLeft,
+               int height) const;
 
 private:
-    LineMarks marksFor(std::uint64_t line) const;
+    LineMarks marksFor(std::uint64_t line, QByteArrayView text) const;
+    void paintTimeColumn(QPainter& painter, int y, const QString& text) const;
+    void paintDayRow(QPainter& painter, int y, const QString& date, qreal textLeft,
+                     qreal right) const;
 
     const LogLook& look_;
-    const LineStore& store_;
+    LineCells& cells_;
     const LogSelection& selection_;
     const LogSearch& search_;
     const std::optional<LogPosition> currentMatch_;

@@ -41,7 +41,7 @@ void LogPanel::saveLogAs()
                                      QStringLiteral("Логи (*.log *.txt);;Все файлы (*)"));
     if (path.isEmpty())
         return;
-    const QString failure = saveLog(view_->store(), path);
+    const QString failure = saveLog(view_->store(), path, view_->lineTimes());
     if (!failure.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Лог не сохранён"),
                              QStringLiteral("Не удалось записать %1:\n%2").arg(path, failure));

@@ -14,41 +14,41 @@ bool isBoxed(unsigned char byte)
     return byte < 0x20 || byte == 0x7F || byte == 0x98 || byte == 0xAD;
 }
 
-QRectF cells(const LogLook& look, int y, qsizetype from, qsizetype to)
+QRectF cells(const LogLook& look, QPointF at, qsizetype from, qsizetype to)
 {
-    return QRectF(look.margin + from * look.cellWidth, y, (to - from) * look.cellWidth,
+    return QRectF(at.x() + from * look.cellWidth, at.y(), (to - from) * look.cellWidth,
                   look.lineHeight);
 }
 
-void fillSpan(QPainter& painter, const LogLook& look, int y, qsizetype rowStart, qsizetype rowEnd,
-              qsizetype from, qsizetype to, const QColor& colour)
+void fillSpan(QPainter& painter, const LogLook& look, QPointF at, qsizetype rowStart,
+              qsizetype rowEnd, qsizetype from, qsizetype to, const QColor& colour)
 {
     from = std::max(from, rowStart);
     to = std::min(to, rowEnd);
     if (from < to)
-        painter.fillRect(cells(look, y, from - rowStart, to - rowStart), colour);
+        painter.fillRect(cells(look, at, from - rowStart, to - rowStart), colour);
 }
 
-void drawRun(QPainter& painter, const LogLook& look, int y, QByteArrayView run, qsizetype column,
-             const QColor& colour)
+void drawRun(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView run,
+             qsizetype column, const QColor& colour)
 {
     QString text(run.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < run.size(); ++i)
         text[i] = QChar(windows1251::toChar(static_cast<unsigned char>(run[i])));
     painter.setPen(colour);
-    painter.drawText(QPointF(look.margin + column * look.cellWidth, y + look.ascent), text);
+    painter.drawText(QPointF(at.x() + column * look.cellWidth, at.y() + look.ascent), text);
 }
 
 } // namespace
 
-void paintLogRow(QPainter& painter, const LogLook& look, int y, QByteArrayView row,
+void paintLogRow(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView row,
                  qsizetype rowStart, const LineMarks& marks)
 {
     const qsizetype rowEnd = rowStart + row.size();
     for (const qsizetype match : marks.matches)
-        fillSpan(painter, look, y, rowStart, rowEnd, match, match + marks.matchLength,
+        fillSpan(painter, look, at, rowStart, rowEnd, match, match + marks.matchLength,
                  match == marks.currentMatch ? look.currentMatch : look.match);
-    fillSpan(painter, look, y, rowStart, rowEnd, marks.selectedFrom, marks.selectedTo,
+    fillSpan(painter, look, at, rowStart, rowEnd, marks.selectedFrom, marks.selectedTo,
              look.selection);
 
     // Runs of plain characters of one colour are drawn at once; boxes one by one.
@@ -60,13 +60,13 @@ void paintLogRow(QPainter& painter, const LogLook& look, int y, QByteArrayView r
         const bool boxed = i < row.size() && isBoxed(static_cast<unsigned char>(row[i]));
         const bool runEnds = i == row.size() || boxed || selected(i) != selected(runStart);
         if (runEnds && i > runStart)
-            drawRun(painter, look, y, row.sliced(runStart, i - runStart), runStart,
+            drawRun(painter, look, at, row.sliced(runStart, i - runStart), runStart,
                     selected(runStart) ? look.selectedText : look.text);
         if (runEnds)
             runStart = boxed ? i + 1 : i;
         if (boxed) {
             painter.setPen(selected(i) ? look.selectedText : look.text);
-            painter.drawRect(cells(look, y, i, i + 1).adjusted(1.5, 2.5, -1.5, -2.5));
+            painter.drawRect(cells(look, at, i, i + 1).adjusted(1.5, 2.5, -1.5, -2.5));
         }
     }
 }

@@ -16,8 +16,8 @@ struct LineMarks {
     qsizetype currentMatch = -1;
 };
 
-// Draws one screen row of a log line: the marks' backgrounds, then the characters at fixed cells,
-// control bytes and bytes with no glyph as small boxes. row holds the line's bytes from column
-// rowStart on.
-void paintLogRow(QPainter& painter, const LogLook& look, int y, QByteArrayView row,
+// Draws one screen row of a log line from its top left corner at: the marks' backgrounds, then the
+// characters at fixed cells, control bytes and bytes with no glyph as small boxes. row holds the
+// line's bytes from column rowStart on.
+void paintLogRow(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView row,
                  qsizetype rowStart, const LineMarks& marks);

@@ -8,8 +8,9 @@ namespace
 constexpr std::uint64_t kLinesPerWrite = 20'000;
 } // namespace
 
-QString saveLog(const LineStore& store, const QString& path)
+QString saveLog(const LineStore& store, const QString& path, LineTimes times)
 {
+    LineCells cells(store, times);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -17,7 +18,8 @@ QString saveLog(const LineStore& store, const QString& path)
         const std::uint64_t to = std::min(from + kLinesPerWrite, store.lastId());
         const bool last = to == store.lastId();
         // Each piece ends where the next begins: at the start of line to, or the log's end.
-        QString text = store.text({from, 0}, last ? store.end() : LogPosition{to, 0});
+        QString text =
+            store.text({from, 0}, last ? store.end() : LogPosition{to, 0}, cells.textPrefixes());
         if (file.write(text.toUtf8()) < 0)
             break;
         if (last)

@@ -40,25 +40,27 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     actions_ = new LogActions(*this);
     connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
+    connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
+    connect(actions_->lineTimeDeltas(), &QAction::toggled, this, &LogView::applyLineTimes);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
     LogAccessible::install();
     connect(this, &LogView::logChanged, this, &LogView::tellAssistiveTechnology);
     connect(this, &LogView::scrolled, this, &LogView::tellAssistiveTechnology);
-    columns_ = columnsForWidth();
+    columns_ = onScreen().columns();
     seenFirstId_ = store_.firstId();
 }
 
-void LogView::addLine(const QString& line)
+void LogView::addLine(const QString& line, LineTime time)
 {
-    store_.addLine(line);
+    store_.addLine(line, time);
     if (!batching_)
         afterChange();
 }
 
-void LogView::appendText(const QByteArray& bytes)
+void LogView::appendText(const QByteArray& bytes, LineTime time)
 {
-    store_.appendText(bytes);
+    store_.appendText(bytes, time);
     if (!batching_)
         afterChange();
 }
@@ -133,8 +135,7 @@ void LogView::showMatch(std::optional<LogPosition> at)
         holdView();
     if (at && !rows().rowOf(top_, *at, viewRows() - 1)) {
         // The match goes a third of the way down, with the lines before it for context.
-        const RowAnchor matchRow{at->line, at->column / rows().columns()};
-        setTop(rows().moved(matchRow, -viewRows() / 3));
+        setTop(rows().moved(rows().rowAt(*at), -viewRows() / 3));
     }
     viewport()->update();
 }
@@ -145,15 +146,12 @@ void LogView::searchChanged()
     viewport()->update();
 }
 
-qsizetype LogView::viewRows() const
+void LogView::applyLineTimes()
 {
-    return std::max(1, viewport()->height() / look_.lineHeight);
-}
-
-qsizetype LogView::columnsForWidth() const
-{
-    const qreal usable = viewport()->width() - 2 * look_.margin;
-    return std::max<qsizetype>(1, qsizetype(usable / look_.cellWidth));
+    if (actions_->lineTimesChosen() == lineTimes_)
+        return;
+    lineTimes_ = actions_->lineTimesChosen();
+    relayout();
 }
 
 // Any move the user makes goes through here: at the bottom the view follows, elsewhere it stays.
@@ -174,7 +172,7 @@ void LogView::setTop(RowAnchor top)
 void LogView::setTopRow(RowAnchor top)
 {
     top_ = top;
-    topColumn_ = top.row * columns_;
+    topColumn_ = top.row < rows().leadRows(top.line) ? -1 : rows().firstColumnOf(top);
 }
 
 void LogView::holdView()
@@ -236,27 +234,12 @@ std::pair<std::uint64_t, std::uint64_t> LogView::visibleLines() const
 
 QRect LogView::cellRect(LogPosition at) const
 {
-    const std::optional<qsizetype> row = rows().rowOf(top_, at, viewRows());
-    if (!row)
-        return {};
-    // The end of a line that fills its last row is drawn after that row's last cell.
-    const qsizetype inRow =
-        at.column % columns_ == 0 && at.column > 0 && at.column == store_.line(at.line).size()
-            ? columns_
-            : at.column % columns_;
-    return QRectF(look_.margin + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
-                  look_.lineHeight)
-        .toAlignedRect();
+    return onScreen().cellRect(rows(), top_, at);
 }
 
 LogPosition LogView::positionAt(QPoint point, bool nearestGap) const
 {
-    const qreal x = (point.x() - look_.margin) / look_.cellWidth;
-    const qsizetype column = qsizetype(nearestGap ? x + 0.5 : x);
-    const qsizetype row = point.y() / look_.lineHeight;
-    if (point.y() < 0)
-        return rows().positionAt(rows().moved(top_, -1), 0, 0);
-    return rows().positionAt(top_, row, std::max<qsizetype>(column, 0));
+    return onScreen().positionAt(rows(), top_, point, nearestGap);
 }
 
 // Once a frame at most: the text on screen changed.
@@ -272,17 +255,24 @@ void LogView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), look_.base);
-    LogPainter(look_, store_, selection_, search_, currentMatch_)
-        .paint(painter, top_, columns_, viewport()->height());
+    LineCells cells(store_, lineTimes_);
+    LogPainter(look_, cells, selection_, search_, currentMatch_)
+        .paint(painter, rows(), top_, onScreen().textLeft(), viewport()->height());
 }
 
 void LogView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const qsizetype columns = columnsForWidth();
+    relayout();
+}
+
+void LogView::relayout()
+{
+    columns_ = onScreen().columns();
     // The top row keeps its first character on screen, so narrow-wide-narrow comes back.
-    columns_ = columns;
-    top_ = rows().moved({top_.line, topColumn_ / columns_}, 0);
+    const RowAnchor top =
+        topColumn_ < 0 ? RowAnchor{top_.line, 0} : rows().rowAt({top_.line, topColumn_});
+    top_ = rows().moved(top, 0);
     afterChange();
 }
 
@@ -338,11 +328,14 @@ void LogView::wheelEvent(QWheelEvent* event)
 void LogView::selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit)
 {
     const bool gap = unit == LogSelection::Unit::Character;
-    const LogPosition at = positionAt(event.position().toPoint(), gap);
-    if (unit == LogSelection::Unit::Character && event.modifiers().testFlag(Qt::ShiftModifier))
-        selection_.extendTo(store_, at);
+    const QPoint point = event.position().toPoint();
+    // The times are not the log's text: a click on them selects nothing, a drag starts at the row.
+    if (!gap && onScreen().inTimeColumn(point))
+        selection_.clear();
+    else if (gap && event.modifiers().testFlag(Qt::ShiftModifier))
+        selection_.extendTo(store_, positionAt(point));
     else
-        selection_.start(store_, at, unit);
+        selection_.start(store_, positionAt(point, gap), unit);
     // Selecting holds the lines where they are, or they would run away under the mouse.
     if (!selection_.isEmpty())
         holdView();
@@ -401,7 +394,13 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 void LogView::copy()
 {
     if (!selection_.isEmpty())
-        QApplication::clipboard()->setText(selection_.text(store_));
+        QApplication::clipboard()->setText(shownText(selection_.begin(), selection_.end()));
+}
+
+QString LogView::shownText(LogPosition from, LogPosition to) const
+{
+    LineCells cells(store_, lineTimes_);
+    return store_.text(from, to, cells.textPrefixes());
 }
 
 void LogView::selectAll()

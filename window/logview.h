@@ -1,11 +1,13 @@
 #pragma once
 
+#include "terminal/linecells.h"
 #include "terminal/linestore.h"
 #include "terminal/logrows.h"
 #include "terminal/logsearch.h"
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
 #include "window/clickcounter.h"
+#include "window/loggeometry.h"
 #include "window/loglook.h"
 
 #include <QAbstractScrollArea>
@@ -16,8 +18,9 @@ class NewLinesButton;
 
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
 // wrapping lines at its width as it draws them. At the bottom it follows what arrives; scrolled
-// away, the lines on screen stay put and a button counts the lines that came since. What the user
-// types in it goes to the device and shows nothing.
+// away, the lines on screen stay put and a button counts the lines that came since. A column at
+// its left can show when each line arrived. What the user types in it goes to the device and
+// shows nothing.
 class LogView : public QAbstractScrollArea, public LogSink
 {
     Q_OBJECT
@@ -25,8 +28,8 @@ public:
     explicit LogView(QWidget* parent = nullptr, std::size_t maxLines = LineStore::kDefaultMaxLines,
                      std::size_t maxBytes = LineStore::kDefaultMaxBytes);
 
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
     // Between these the operations are only stored; the view catches up once, at the end.
@@ -36,6 +39,10 @@ public:
     const LineStore& store() const { return store_; }
     // The whole log as it reads, lines joined by LF.
     QString text() const { return store_.text(store_.start(), store_.end()); }
+    // The text from one place to another as copy gives it: with the times while they are shown.
+    QString shownText(LogPosition from, LogPosition to) const;
+    // Whether and how the time column shows; the log's actions switch it.
+    LineTimes lineTimes() const { return lineTimes_; }
     const LogSelection& selection() const { return selection_; }
     void setSelection(LogPosition from, LogPosition to);
     bool isFollowing() const { return following_; }
@@ -47,7 +54,7 @@ public:
     void showMatch(std::optional<LogPosition> at);
     std::optional<LogPosition> currentMatch() const { return currentMatch_; }
     // Where a search goes from when no match is current: the top of the view.
-    LogPosition searchStart() const { return {top_.line, top_.row * rows().columns()}; }
+    LogPosition searchStart() const { return {top_.line, rows().firstColumnOf(top_)}; }
     void searchChanged();
 
     // Lines with a row on screen, first and last; and where things are on the viewport.
@@ -82,9 +89,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    LogRows rows() const { return LogRows(store_, columns_); }
-    qsizetype viewRows() const;
-    qsizetype columnsForWidth() const;
+    LogRows rows() const { return LogRows(store_, columns_, lineTimes_); }
+    void applyLineTimes();
+    // Lays the lines out anew at the width the text has now, keeping the top row's first
+    // character on screen.
+    void relayout();
+    LogGeometry onScreen() const { return {look_, lineTimes_, viewport()->size()}; }
+    qsizetype viewRows() const { return onScreen().viewRows(); }
     void afterChange();
     void setTop(RowAnchor top);
     void setTopRow(RowAnchor top);
@@ -105,11 +116,13 @@ private:
     std::optional<LogPosition> currentMatch_;
     qsizetype columns_ = 80;
     RowAnchor top_;
-    qsizetype topColumn_ = 0; // the first character on the top row, kept across widths
+    qsizetype topColumn_ =
+        0; // the first character on the top row, kept across widths; -1: a date row
     bool following_ = true;
     std::uint64_t endIdWhenLeft_ = 0;
     std::uint64_t seenFirstId_ = 0;
     bool batching_ = false;
+    LineTimes lineTimes_ = LineTimes::Hidden;
     bool updatingScrollBar_ = false;
     ClickCounter clicks_;
     NewLinesButton* newLinesButton_ = nullptr;

@@ -46,8 +46,9 @@ int main(int argc, char* argv[])
     AlsaTone tone;
     UsbConnection connection(api, tone);
     connection.setPort(options.devicePort.toStdString());
-    MainWindow window(connection, {options.recordPath,
-                                   options.recordRaw ? RecordFormat::Raw : RecordFormat::Text});
+    MainWindow window(connection, {options.recordPath, options.recordFormat});
+    if (options.lineTimes)
+        window.showLineTimes();
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();

@@ -4,6 +4,7 @@
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/clearicon.h"
+#include "window/logactions.h"
 #include "window/logpanel.h"
 #include "window/logview.h"
 #include "window/recordcontrol.h"
@@ -11,6 +12,7 @@
 #include "window/sendcontrol.h"
 #include "window/sendpanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,7 +35,8 @@ constexpr int kFrameLooks = 100; // two seconds
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
                        UsbWorker::Timing timing)
-    : QMainWindow(parent), connection_(connection), sendQueue_(connection)
+    : QMainWindow(parent), connection_(connection), recorder_(bridge_, timing.wallClock),
+      sendQueue_(connection)
 {
     showDevicePort(QString::fromStdString(connection.port()));
     auto* logPanel = new LogPanel(this);
@@ -47,6 +50,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
+    applySettings();
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
@@ -146,10 +150,10 @@ void MainWindow::applyBatch(const LogBatch& batch)
     for (const LogOperation& operation : batch) {
         switch (operation.kind) {
         case LogOperation::Kind::AddLine:
-            logView_->addLine(operation.text);
+            logView_->addLine(operation.text, operation.time);
             break;
         case LogOperation::Kind::AppendText:
-            logView_->appendText(operation.bytes);
+            logView_->appendText(operation.bytes, operation.time);
             break;
         case LogOperation::Kind::ScrollToEnd:
             logView_->scrollToEnd();
@@ -174,6 +178,23 @@ void MainWindow::showDevicePort(const QString& port)
         setWindowTitle(title);
     else if (!port.isEmpty())
         setWindowTitle(title + QStringLiteral(" — ") + port);
+}
+
+void MainWindow::applySettings()
+{
+    QAction* shown = logView_->logActions().lineTimes();
+    QAction* deltas = logView_->logActions().lineTimeDeltas();
+    shown->setChecked(settings_.lineTimesShown());
+    deltas->setChecked(settings_.lineTimeDeltas());
+    // Only what the user chooses is remembered, not what the command line asks for one run.
+    connect(shown, &QAction::triggered, this, [this](bool on) { settings_.setLineTimesShown(on); });
+    connect(deltas, &QAction::triggered, this,
+            [this](bool on) { settings_.setLineTimeDeltas(on); });
+}
+
+void MainWindow::showLineTimes()
+{
+    logView_->logActions().lineTimes()->setChecked(true);
 }
 
 void MainWindow::flashStatus()

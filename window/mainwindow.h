@@ -5,6 +5,7 @@
 #include "terminal/sendqueue.h"
 #include "terminal/usbworker.h"
 #include "window/logoperation.h"
+#include "window/settings.h"
 #include "window/windowbridge.h"
 
 #include <QDeadlineTimer>
@@ -24,7 +25,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // timing is the worker's (tests give a fake clock); empty means the real one.
+    // timing is the worker's and the record's (tests give fake clocks); empty means the real one.
     explicit MainWindow(UsbConnection& connection, const RecordTarget& record = {},
                         QWidget* parent = nullptr, UsbWorker::Timing timing = {});
     ~MainWindow() override;
@@ -36,6 +37,8 @@ public:
     // window's bridge and the UsbApi: then none of them may be destroyed, and the program ends
     // without destroying them.
     bool deviceLinkStopped() const { return !worker_; }
+    // Shows the time column in the form last chosen, for this run only.
+    void showLineTimes();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +54,7 @@ private:
     void endFlash();
     void applyBatch(const LogBatch& batch);
     void clearLog();
+    void applySettings();
     void sendTyped(const QByteArray& bytes);
     void placeOnScreen();
     void placeOnceFramed();
@@ -61,7 +65,8 @@ private:
     UsbConnection& connection_;
     WindowBridge bridge_;
     // The worker writes to the log through it, so a record sees every block.
-    Recorder recorder_{bridge_};
+    Recorder recorder_;
+    Settings settings_;
     SendQueue sendQueue_;
     LogView* logView_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;

@@ -13,9 +13,9 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFi
     setLabelText(QFileDialog::FileType, QStringLiteral("Формат:"));
     setLabelText(QFileDialog::Accept, QStringLiteral("Записывать"));
     setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-    // Both filters list every file: the choice between them is the record's format.
-    setNameFilters({textFilter(), rawFilter()});
-    selectNameFilter(suggested.format == RecordFormat::Raw ? rawFilter() : textFilter());
+    // Every filter lists every file: the choice among them is the record's format.
+    setNameFilters(filters());
+    selectNameFilter(filters().value(int(suggested.format)));
     selectFile(suggested.path);
 }
 
@@ -23,12 +23,22 @@ RecordTarget RecordDialog::target() const
 {
     const QStringList files = selectedFiles();
     return {files.value(0),
-            selectedNameFilter() == rawFilter() ? RecordFormat::Raw : RecordFormat::Text};
+            RecordFormat(std::max<qsizetype>(0, filters().indexOf(selectedNameFilter())))};
+}
+
+QStringList RecordDialog::filters()
+{
+    return {textFilter(), timesFilter(), rawFilter()};
 }
 
 QString RecordDialog::textFilter()
 {
     return QStringLiteral("Текст, как в логе (*)");
+}
+
+QString RecordDialog::timesFilter()
+{
+    return QStringLiteral("Текст со временем строк (*)");
 }
 
 QString RecordDialog::rawFilter()

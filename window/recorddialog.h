@@ -4,7 +4,8 @@
 
 #include <QFileDialog>
 
-// Asks for the file a record appends to, and its format: the log's text or the raw bytes. An
+// Asks for the file a record appends to, and its format: the log's text, the same with the time of
+// every line, or the raw bytes. An
 // existing file is offered without an overwrite warning, since it is appended to, not replaced.
 class RecordDialog : public QFileDialog
 {
@@ -14,6 +15,9 @@ public:
 
     RecordTarget target() const;
 
+    // In the order of RecordFormat.
+    static QStringList filters();
     static QString textFilter();
+    static QString timesFilter();
     static QString rawFilter();
 };

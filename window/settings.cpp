@@ -7,6 +7,8 @@ namespace
 const QString kApplication = QStringLiteral("quellon-debug-terminal");
 const QString kLinePause = QStringLiteral("send/linePauseMs");
 const QString kBytePause = QStringLiteral("send/bytePauseMs");
+const QString kLineTimesShown = QStringLiteral("log/lineTimes");
+const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
 } // namespace
 
 Settings::Settings()
@@ -38,6 +40,26 @@ std::chrono::milliseconds Settings::bytePause() const
 void Settings::setBytePause(std::chrono::milliseconds pause)
 {
     write(kBytePause, qint64(pause.count()));
+}
+
+bool Settings::lineTimesShown() const
+{
+    return settings_.value(kLineTimesShown, false).toBool();
+}
+
+void Settings::setLineTimesShown(bool shown)
+{
+    write(kLineTimesShown, shown);
+}
+
+bool Settings::lineTimeDeltas() const
+{
+    return settings_.value(kLineTimeDeltas, false).toBool();
+}
+
+void Settings::setLineTimeDeltas(bool deltas)
+{
+    write(kLineTimeDeltas, deltas);
 }
 
 std::chrono::milliseconds Settings::readPause(const QString& key,

@@ -21,6 +21,12 @@ public:
     std::chrono::milliseconds bytePause() const;
     void setBytePause(std::chrono::milliseconds pause);
 
+    // The time column at the left of the log, and its second form: the time since the line before.
+    bool lineTimesShown() const;
+    void setLineTimesShown(bool shown);
+    bool lineTimeDeltas() const;
+    void setLineTimeDeltas(bool deltas);
+
 private:
     std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;
     void write(const QString& key, const QVariant& value);

@@ -13,14 +13,14 @@ WindowBridge::WindowBridge(QObject* parent) : QObject(parent)
     connect(&frameTimer_, &QTimer::timeout, this, &WindowBridge::flushNow);
 }
 
-void WindowBridge::addLine(const QString& line)
+void WindowBridge::addLine(const QString& line, LineTime time)
 {
-    push({LogOperation::Kind::AddLine, line, {}});
+    push({LogOperation::Kind::AddLine, line, {}, time});
 }
 
-void WindowBridge::appendText(const QByteArray& bytes)
+void WindowBridge::appendText(const QByteArray& bytes, LineTime time)
 {
-    push({LogOperation::Kind::AppendText, {}, bytes});
+    push({LogOperation::Kind::AppendText, {}, bytes, time});
 }
 
 void WindowBridge::scrollToEnd()

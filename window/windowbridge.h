@@ -28,8 +28,8 @@ public:
     explicit WindowBridge(QObject* parent = nullptr);
 
     // Worker side.
-    void addLine(const QString& line) override;
-    void appendText(const QByteArray& bytes) override;
+    void addLine(const QString& line, LineTime time) override;
+    void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
     void setStatusText(const QString& text) override;

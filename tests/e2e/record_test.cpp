@@ -19,7 +19,9 @@
 // Names the format in test lists.
 void PrintTo(RecordFormat format, std::ostream* out)
 {
-    *out << (format == RecordFormat::Raw ? "raw" : "text");
+    *out << (format == RecordFormat::Raw             ? "raw"
+             : format == RecordFormat::TextWithTimes ? "textWithTimes"
+                                                     : "text");
 }
 
 using namespace terminalrequests;
@@ -32,6 +34,13 @@ constexpr int kWaitMs = 10'000;
 // A separator line as the record holds it: the fill, the time of day (any locale), the fill.
 const QString kTextSeparator = QStringLiteral("_{16}[0-9: APM]+_{16}");
 const QString kHexSeparator = QStringLiteral("\\*{16}[0-9: APM]+\\*{16}");
+// A text record's first line.
+const QString kHeader =
+    QStringLiteral("==== Запись начата [0-9]{4}-[0-9]{2}-[0-9]{2} "
+                   "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} UTC[+-][0-9]{2}:[0-9]{2}, "
+                   "Quellon Debug Terminal [0-9.]+ ====");
+// The time before every line of the form with times.
+const QString kLineTime = QStringLiteral("[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} ");
 
 QByteArray contents(const QString& path)
 {
@@ -139,24 +148,34 @@ TEST_P(RecordFormatE2ETest, RecordsTheStreamAppendedToAnExistingFile)
         EXPECT_EQ(record, earlier + sent_);
         return;
     }
-    const QString hexRows = QStringLiteral("00 0D 1A 27 34 41 4E 5B 68 75 82 8F 9C A9 B6 C3 \n"
-                                           "D0 DD EA F7 \n");
-    const QString expected =
-        // The earlier record ends mid-line, so the separator comes after a break and the
-        // block continues its line, as in the log.
-        QRegularExpression::escape(QString::fromUtf8(earlier) + u'\n') + kTextSeparator +
-        QStringLiteral("first line\n") + kTextSeparator + QStringLiteral("\nПривет, мир\n") +
-        kTextSeparator + u'\n' + QString(1000, u'L') + u'\n' + kHexSeparator + u'\n' +
-        QRegularExpression::escape(hexRows) + kTextSeparator + QStringLiteral("\nend");
+    // The earlier record ends mid-line: the header starts a line of its own. In the form with
+    // times every line starts with one.
+    const QString time = GetParam() == RecordFormat::TextWithTimes ? kLineTime : QString();
+    const QStringList lines{kTextSeparator,
+                            QStringLiteral("first line"),
+                            kTextSeparator,
+                            QStringLiteral("Привет, мир"),
+                            kTextSeparator,
+                            QString(1000, u'L'),
+                            kHexSeparator,
+                            QStringLiteral("00 0D 1A 27 34 41 4E 5B 68 75 82 8F 9C A9 B6 C3 "),
+                            QStringLiteral("D0 DD EA F7 "),
+                            kTextSeparator,
+                            QStringLiteral("end")};
+    const QString expected = QRegularExpression::escape(QString::fromUtf8(earlier)) + u'\n' +
+                             kHeader + u'\n' + time + lines.join(u'\n' + time);
     const QString text = QString::fromUtf8(record);
     EXPECT_TRUE(QRegularExpression(u'^' + expected + u'$').match(text).hasMatch())
         << text.toStdString();
-    // The log's text with the same times; the view may break long lines for display.
-    EXPECT_EQ(text.sliced(earlier.size() + 1).remove(u'\n'), QString(log).remove(u'\n'));
+    // The log's text with the same separators; the view may break long lines for display.
+    if (GetParam() == RecordFormat::Text) {
+        EXPECT_EQ(text.section(u'\n', 2).remove(u'\n'), QString(log).remove(u'\n'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordFormatE2ETest,
-                         testing::Values(RecordFormat::Text, RecordFormat::Raw),
+                         testing::Values(RecordFormat::Text, RecordFormat::TextWithTimes,
+                                         RecordFormat::Raw),
                          testing::PrintToStringParamName());
 
 // The file may not grow past a limit (EFBIG), as when the disk fills up mid-stream.
@@ -195,7 +214,8 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     startWindow({path("r"), GetParam()});
     const std::string packet = std::string(62, 's') + "\r\n";
     device_.setStreaming({packet.begin(), packet.end()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > 20 * 64; }, kWaitMs));
+    // Counted in what the device sent: the log's text also holds separators.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes().size() > 20 * 64; }, kWaitMs));
     window_->close();
     device_.setStreaming({});
     // A worker that did not end in time goes on without the record.
@@ -211,7 +231,13 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     }
     // Every block as a line, under a separator; a slow moment of the machine may add more.
     const QRegularExpression separator(u'^' + kTextSeparator + u'$');
-    QStringList lines = QString::fromUtf8(record).split(u'\n');
+    QString text = QString::fromUtf8(record);
+    ASSERT_TRUE(QRegularExpression(u'^' + kHeader + u'\n').match(text).hasMatch())
+        << text.left(200).toStdString();
+    text = text.section(u'\n', 1);
+    if (GetParam() == RecordFormat::TextWithTimes)
+        text.remove(QRegularExpression(QStringLiteral("(?m)^") + kLineTime));
+    QStringList lines = text.split(u'\n');
     ASSERT_TRUE(separator.match(lines.first()).hasMatch()) << lines.first().toStdString();
     lines.removeIf([&](const QString& line) { return separator.match(line).hasMatch(); });
     QByteArray blocks = read;

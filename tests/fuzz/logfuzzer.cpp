@@ -1,7 +1,7 @@
 // libFuzzer target: the input is a script of operations on the log (text and hex blocks, clock
 // steps, clear, lines). The formatter writes into the log model and into line stores with small
 // caps and pieces; the model must give exactly the text the independent reference gives, and
-// each store must keep exactly what its reference keeps.
+// each store must keep exactly what its reference keeps, the times of its lines included.
 #include "terminal/linestore.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
@@ -10,6 +10,7 @@
 #include "tests/fuzz/storecheck.h"
 #include "tests/fuzz/storereference.h"
 
+#include <QDateTime>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -84,17 +85,17 @@ public:
         for (const StoreShape& shape : kShapes)
             stores.emplace_back(shape);
     }
-    void addLine(const QString& line) override
+    void addLine(const QString& line, LineTime time) override
     {
-        model.addLine(line);
+        model.addLine(line, time);
         for (CheckedStore& checked : stores)
-            checked.store.addLine(line);
+            checked.store.addLine(line, time);
     }
-    void appendText(const QByteArray& bytes) override
+    void appendText(const QByteArray& bytes, LineTime time) override
     {
-        model.appendText(bytes);
+        model.appendText(bytes, time);
         for (CheckedStore& checked : stores)
-            checked.store.appendText(bytes);
+            checked.store.appendText(bytes, time);
     }
     void scrollToEnd() override { model.scrollToEnd(); }
     void clear() override
@@ -113,14 +114,26 @@ struct Run {
     LogReference reference;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     std::optional<std::chrono::steady_clock::time_point> lastBlock;
-    LogFormatter formatter{logs, [this] { return now; }, [] { return kTime; }};
+    LogFormatter formatter{logs, [this] { return now; }, [](LineTime) { return kTime; },
+                           [this] { return wallTime(); }};
     int blocks = 0;
+
+    // The wall clock goes with the steady one, from two seconds before a local midnight, so that
+    // most scripts see a new day.
+    LineTime wallTime() const
+    {
+        static const LineTime start =
+            QDateTime(QDate(2024, 3, 11), QTime(23, 59, 58)).toMSecsSinceEpoch();
+        return start + std::chrono::duration_cast<std::chrono::milliseconds>(
+                           now - std::chrono::steady_clock::time_point(std::chrono::hours(1)))
+                           .count();
+    }
 
     void expectLine(const QString& line)
     {
         reference.addLine(line);
         for (CheckedStore& checked : logs.stores)
-            checked.reference.addLine(line);
+            checked.reference.addLine(line, wallTime());
     }
 
     void separateGap(QChar fill)
@@ -145,7 +158,7 @@ struct Run {
         }
         reference.appendBlockAsText(block);
         for (CheckedStore& checked : logs.stores)
-            checked.reference.appendText(block);
+            checked.reference.appendText(block, wallTime());
     }
 
     void step(Script& script)
@@ -168,7 +181,7 @@ struct Run {
             break;
         case 4: {
             const QString line = QString::fromLatin1(script.take(script.next() % 8));
-            logs.addLine(line);
+            logs.addLine(line, wallTime());
             expectLine(line);
             break;
         }

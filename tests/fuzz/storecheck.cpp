@@ -19,6 +19,12 @@ QString describe(std::uint64_t id, QByteArrayView bytes, bool continues)
         .arg(QString::fromLatin1(bytes.toByteArray().toHex()));
 }
 
+QString describe(std::optional<LineTime> time, bool newDay)
+{
+    return (time ? QString::number(*time) : QStringLiteral("no time")) +
+           (newDay ? QStringLiteral(", a new day") : QString());
+}
+
 QString describe(const std::vector<RowAnchor>& anchors)
 {
     QStringList rows;
@@ -131,7 +137,7 @@ std::vector<Piece> between(const std::vector<Piece>& kept, LogPosition from, Log
         const qsizetype end =
             piece.id == to.line ? std::min(to.column, piece.bytes.size()) : piece.bytes.size();
         cut.push_back({piece.id, piece.bytes.sliced(begin, std::max<qsizetype>(end - begin, 0)),
-                       piece.continues});
+                       piece.continues, piece.time, piece.newDay});
     }
     return cut;
 }
@@ -150,6 +156,12 @@ void checkStorePieces(const LineStore& store, const std::vector<Piece>& kept)
             fuzzFailure("a piece of the store",
                         describe(piece.id, store.line(piece.id), store.continuesPrevious(piece.id)),
                         describe(piece.id, piece.bytes, piece.continues));
+        const std::optional<LineTime> time =
+            store.hasTime(piece.id) ? std::optional(store.time(piece.id)) : std::nullopt;
+        if (time != piece.time || store.startsDay(piece.id) != piece.newDay)
+            fuzzFailure(qPrintable(QStringLiteral("the time of piece %1").arg(piece.id)),
+                        describe(time, store.startsDay(piece.id)),
+                        describe(piece.time, piece.newDay));
         bytes += std::size_t(piece.bytes.size());
     }
     if (store.byteCount() != bytes)

@@ -2,6 +2,7 @@
 
 #include "tests/fuzz/logreference.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringEncoder>
 #include <optional>
@@ -42,27 +43,42 @@ StoreReference::StoreReference(std::size_t maxLines, std::size_t maxBytes, std::
 {
 }
 
-void StoreReference::addLine(const QString& line)
+void StoreReference::addLine(const QString& line, LineTime time)
 {
     const QByteArray bytes = windows1251Letters(line);
-    appendText(lines_.back().isEmpty() ? bytes + "\r\n" : "\r\n" + bytes);
+    appendText(lines_.back().bytes.isEmpty() ? bytes + "\r\n" : "\r\n" + bytes, time);
 }
 
-void StoreReference::appendText(const QByteArray& block)
+void StoreReference::appendText(const QByteArray& block, LineTime time)
 {
-    // After mending, every CR starts a CR LF break.
+    // After mending, every CR starts a CR LF break; NULs are gone.
     const QList<QByteArray> parts = withBreaksMended(block).replace('\n', "").split('\r');
-    lines_.back() += parts.front();
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        idsBeforeLastLine_ += piecesOf(lines_.back());
-        lines_.push_back(parts[i]);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            idsBeforeLastLine_ += piecesOf(lines_.back().bytes);
+            lines_.push_back({});
+        }
+        lines_.back().bytes += parts[i];
+        // A line gets its time from whatever first arrives on it: a byte, or its break.
+        if (!parts[i].isEmpty() || i + 1 < parts.size())
+            setTime(lines_.back(), time);
     }
+}
+
+void StoreReference::setTime(Line& line, LineTime time)
+{
+    if (line.time)
+        return;
+    line.time = time;
+    const QDate day = QDateTime::fromMSecsSinceEpoch(time).date();
+    line.newDay = lastDay_.isValid() && day != lastDay_;
+    lastDay_ = day;
 }
 
 void StoreReference::clear()
 {
-    idsBeforeLastLine_ += piecesOf(lines_.back());
-    lines_ = {QByteArray()};
+    idsBeforeLastLine_ += piecesOf(lines_.back().bytes);
+    lines_ = {Line()};
 }
 
 std::size_t StoreReference::piecesOf(const QByteArray& line) const
@@ -74,17 +90,19 @@ std::vector<StoreReference::Piece> StoreReference::kept() const
 {
     std::vector<Piece> newestFirst;
     std::size_t bytes = 0;
-    std::uint64_t nextId = idsBeforeLastLine_ + piecesOf(lines_.back());
+    std::uint64_t nextId = idsBeforeLastLine_ + piecesOf(lines_.back().bytes);
     for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
-        for (std::size_t piece = piecesOf(*line); piece-- > 0;) {
-            const QByteArrayView view = QByteArrayView(*line).sliced(
+        const QByteArray& text = line->bytes;
+        for (std::size_t piece = piecesOf(text); piece-- > 0;) {
+            const QByteArrayView view = QByteArrayView(text).sliced(
                 qsizetype(piece * pieceLength_),
-                qMin(qsizetype(pieceLength_), line->size() - qsizetype(piece * pieceLength_)));
+                qMin(qsizetype(pieceLength_), text.size() - qsizetype(piece * pieceLength_)));
             bytes += std::size_t(view.size());
             const bool fits = newestFirst.size() < maxLines_ && bytes <= maxBytes_;
             if (!fits && !newestFirst.empty())
                 return {newestFirst.rbegin(), newestFirst.rend()};
-            newestFirst.push_back({--nextId, view, piece > 0});
+            newestFirst.push_back(
+                {--nextId, view, piece > 0, line->time, piece == 0 && line->newDay});
         }
     }
     return {newestFirst.rbegin(), newestFirst.rend()};

@@ -1,6 +1,7 @@
 #include "terminal/linestore.h"
 #include "terminal/logmodel.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <deque>
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ template <typename Log> void play(const std::vector<Step>& steps, Log& log)
 {
     for (const Step& step : steps) {
         if (step.kind == Step::Line)
-            log.addLine(QString::fromStdString(step.data));
+            log.addLine(QString::fromStdString(step.data), 0);
         else if (step.kind == Step::Text)
-            log.appendText(QByteArray::fromStdString(step.data));
+            log.appendText(QByteArray::fromStdString(step.data), 0);
         else
             log.clear();
     }
@@ -153,6 +154,67 @@ TEST(LineStoreTest, ALineLongerThanAPieceReadsWholeAndClearStartsAfresh)
     EXPECT_GE(store.firstId(), before) << "an id must never name two lines";
     store.addLine(QStringLiteral("x"));
     EXPECT_EQ(storeText(store), QStringLiteral("x\n"));
+}
+
+// A line keeps the time of whatever first arrived on it (a byte, or the break of an empty line);
+// the pieces of a long line keep the time of its first; the open line has none until something
+// comes. The time of the line before stays known when that line is dropped or cleared.
+TEST(LineStoreTimesTest, KeepsWhenEachLineArrivedThroughPiecesDropsAndClear)
+{
+    LineStore store(4, 1u << 20, 8, 16);
+    EXPECT_EQ(store.timeBefore(store.firstId()), std::nullopt);
+    store.appendText("ab", 100);
+    store.appendText("c\r\n", 200);
+    EXPECT_FALSE(store.hasTime(store.lastId()));
+    store.appendText("\r\n", 300);
+    store.appendText("0123456789AB", 400);
+    store.addLine(QStringLiteral("x"), 500);
+    store.appendText("\0\0", 550); // NULs put nothing on the line
+    store.appendText("y", 600);
+
+    // abc went with the line cap.
+    const std::vector<std::pair<std::string, LineTime>> expected{
+        {"", 300}, {"01234567", 400}, {"89AB", 400}, {"xy", 500}};
+    ASSERT_EQ(store.lineCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::uint64_t id = store.firstId() + i;
+        EXPECT_EQ(store.line(id).toByteArray().toStdString(), expected[i].first) << i;
+        EXPECT_TRUE(store.hasTime(id)) << i;
+        EXPECT_EQ(store.time(id), expected[i].second) << i;
+    }
+    EXPECT_EQ(store.timeBefore(store.firstId()), 100);
+    EXPECT_EQ(store.timeBefore(store.firstId() + 1), 300);
+
+    store.clear();
+    store.appendText("z", 700);
+    EXPECT_EQ(store.timeBefore(store.firstId()), 500);
+    store.appendText("\r\n", 800);
+    store.clear(); // the last line is open and empty: the one before it counts
+    EXPECT_EQ(store.timeBefore(store.firstId()), 700);
+}
+
+LineTime localTime(int day, int hour, int minute, int second, int millisecond)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute, second, millisecond))
+        .toMSecsSinceEpoch();
+}
+
+TEST(LineStoreTimesTest, MarksTheFirstLineOfEveryNewLocalDayAlsoAfterAClear)
+{
+    LineStore store;
+    const auto newDays = [&store] {
+        std::vector<bool> days;
+        for (std::uint64_t id = store.firstId(); id <= store.lastId(); ++id)
+            days.push_back(store.startsDay(id));
+        return days;
+    };
+    store.appendText("a\r\nb\r\n", localTime(11, 23, 59, 59, 900));
+    store.appendText("c\r\nd", localTime(12, 0, 0, 0, 100));
+    EXPECT_EQ(newDays(), (std::vector<bool>{false, false, true, false})) << "a b c d";
+    store.clear();
+    store.appendText("e\r\n", localTime(12, 8, 0, 0, 0));
+    store.appendText("f\r\n", localTime(13, 0, 0, 0, 0));
+    EXPECT_EQ(newDays(), (std::vector<bool>{false, true, false})) << "e f and the open line";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "terminal/linestore.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
 #include "terminal/timeofday.h"
@@ -22,7 +23,7 @@ protected:
 
     LogModel log_;
     std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
-    LogFormatter formatter_{log_, [this] { return now_; }, [] { return u"12:00:00"_s; }};
+    LogFormatter formatter_{log_, [this] { return now_; }, [](LineTime) { return u"12:00:00"_s; }};
 };
 
 TEST_F(LogFormatterTest, FirstTextBlockGetsASeparator)
@@ -150,6 +151,100 @@ INSTANTIATE_TEST_SUITE_P(
         return form(info.param.firstAsHex) + std::to_string(info.param.gap.count()) + "ms" +
                form(info.param.secondAsHex);
     });
+
+// The log as the window keeps it: lines with the times they arrived.
+class StoreLog : public LogSink
+{
+public:
+    void addLine(const QString& line, LineTime time) override { store.addLine(line, time); }
+    void appendText(const QByteArray& bytes, LineTime time) override
+    {
+        store.appendText(bytes, time);
+    }
+    void scrollToEnd() override {}
+    void clear() override { store.clear(); }
+
+    LineStore store;
+};
+
+// A formatter writing into a line store, with a steady and a wall clock the test moves.
+class LogFormatterTimes : public testing::Test
+{
+protected:
+    StoreLog log;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    LineTime wall = 1'000;
+    int wallReads = 0;
+    LogFormatter formatter{log, [this] { return now; }, [](LineTime) { return u"12:00:00"_s; },
+                           [this] {
+                               ++wallReads;
+                               return wall;
+                           }};
+};
+
+// A line takes the time of the block its first byte came in, a separator and every hex row the
+// time of their own block.
+TEST_F(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
+{
+    const auto at = [&](std::chrono::milliseconds step, LineTime time) {
+        now += step;
+        wall = time;
+    };
+    formatter.showAsText("ab");
+    at(100ms, 1'100);
+    formatter.showAsText("c\r\nd");
+    at(50ms, 1'150);
+    formatter.showAsText("\r\n");
+    at(250ms, 1'400);
+    formatter.showAsHex(QByteArray(17, 'x'));
+    at(100ms, 1'500);
+    formatter.showAsText("e");
+    EXPECT_EQ(wallReads, 5);
+
+    const std::vector<std::pair<QString, LineTime>> expected{
+        {u"________________12:00:00________________"_s, 1'000},
+        {u"abc"_s, 1'000},
+        {u"d"_s, 1'100},
+        {u"****************12:00:00****************"_s, 1'400},
+        {QString::fromLatin1(QByteArray(16, 'x').toHex(' ').toUpper()) + u' ', 1'400},
+        {u"78 "_s, 1'400},
+        {u"e"_s, 1'500}};
+    ASSERT_EQ(log.store.lineCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::uint64_t id = log.store.firstId() + i;
+        EXPECT_EQ(QString::fromLatin1(log.store.line(id)), expected[i].first) << i;
+        EXPECT_EQ(log.store.time(id), expected[i].second) << i;
+    }
+}
+
+// Blocks that follow closely take their wall time from the steady clock; the wall clock is read
+// once per stretch, so a change of the system's time shows within one.
+TEST_F(LogFormatterTimes, TheWallClockIsReadOncePerStretchAndItsStepsShowWithinOne)
+{
+    constexpr int kBlocks = 100;
+    constexpr int kStepAt = 50;
+    constexpr LineTime kStep = 3'600'000;
+    std::vector<LineTime> expected;
+    for (int i = 0; i < kBlocks; ++i) {
+        formatter.showAsText("x\r\n");
+        expected.push_back(wall);
+        now += 1ms;
+        wall += i + 1 == kStepAt ? kStep + 1 : 1;
+    }
+    EXPECT_LE(wallReads, kBlocks / 10);
+    // Line 0 is the first block's separator.
+    const std::uint64_t first = log.store.firstId() + 1;
+    const int stretch = int(LogFormatter::kWallClockStretch.count());
+    for (int i = 0; i < kBlocks; ++i) {
+        const LineTime time = log.store.time(first + std::uint64_t(i));
+        if (i < kStepAt || i >= kStepAt + stretch)
+            EXPECT_EQ(time, expected[std::size_t(i)]) << i;
+        else
+            EXPECT_TRUE(time == expected[std::size_t(i)] ||
+                        time == expected[std::size_t(i)] - kStep)
+                << i;
+    }
+}
 
 TEST(LogFormatterDefaults, SeparatorShowsTheTimeOfDayInTheSystemLocale)
 {

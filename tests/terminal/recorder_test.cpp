@@ -3,6 +3,7 @@
 #include "terminal/recorder.h"
 #include "terminal/recordmessages.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ protected:
     void receiveSample()
     {
         receive("line one\r\n\xCF\xF0\xE8");
-        recorder_.addLine(QStringLiteral("-32")); // an error line
+        recorder_.addLine(QStringLiteral("-32"), wall_); // an error line
         receive(QByteArray(1000, 'L') + "\n");
         receive(QByteArray("\x00\x01\xFE\xFF", 4), true);
     }
@@ -47,20 +48,37 @@ protected:
 
     QTemporaryDir dir_;
     LogModel log_;
-    Recorder recorder_{log_};
+    const LineTime wall_ = QDateTime(QDate(2024, 3, 11), QTime(12, 4, 5, 123)).toMSecsSinceEpoch();
+    Recorder recorder_{log_, [this] { return wall_; }};
     std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
     LogFormatter formatter_{recorder_, [this] { return now_; },
-                            [] { return QStringLiteral("12:00:00"); }};
+                            [](LineTime) { return QStringLiteral("12:00:00"); },
+                            [this] { return wall_; }};
 };
 
-TEST_F(RecorderTest, TextRecordIsTheLogsTextAndRawRecordTheBytesReceived)
+// The text forms start with a line that says when the record started and with what.
+TEST_F(RecorderTest, TextRecordsAreTheLogsTextAndRawRecordTheBytesReceived)
 {
+    const QString header = QStringLiteral("==== Запись начата 2024-03-11 12:04:05.123 UTC");
     ASSERT_TRUE(recorder_.start({path("text.log"), RecordFormat::Text}));
     QSignalSpy started(&recorder_, &Recorder::started);
     receiveSample();
     recorder_.stop();
-    EXPECT_EQ(QString::fromUtf8(contents(path("text.log"))), logTextWithLf());
+    const QString text = QString::fromUtf8(contents(path("text.log")));
+    EXPECT_TRUE(text.startsWith(header)) << text.left(100).toStdString();
+    EXPECT_EQ(text.section(u'\n', 1), logTextWithLf());
     EXPECT_TRUE(log_.text().contains(QString(1000, u'L')));
+
+    log_.clear();
+    ASSERT_TRUE(recorder_.start({path("times.log"), RecordFormat::TextWithTimes}));
+    receiveSample();
+    recorder_.stop();
+    const QString timed = QString::fromUtf8(contents(path("times.log")));
+    EXPECT_TRUE(timed.startsWith(header)) << timed.left(100).toStdString();
+    QStringList lines = logTextWithLf().split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        lines[i].prepend(QStringLiteral("12:04:05.123 "));
+    EXPECT_EQ(timed.section(u'\n', 1), lines.join(u'\n'));
 
     ASSERT_TRUE(recorder_.start({path("raw.bin"), RecordFormat::Raw}));
     receiveSample();
@@ -68,7 +86,7 @@ TEST_F(RecorderTest, TextRecordIsTheLogsTextAndRawRecordTheBytesReceived)
     EXPECT_EQ(contents(path("raw.bin")), QByteArray("line one\r\n\xCF\xF0\xE8") +
                                              QByteArray(1000, 'L') + "\n" +
                                              QByteArray("\x00\x01\xFE\xFF", 4));
-    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(started.size(), 2);
 }
 
 TEST_F(RecorderTest, StoppedAndRestartedItAppendsOnlyWhatCameWhileRunning)

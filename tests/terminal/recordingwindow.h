@@ -13,15 +13,15 @@
 class RecordingWindow : public LogSink, public WindowServices
 {
 public:
-    void addLine(const QString& line) override
+    void addLine(const QString& line, LineTime time) override
     {
         std::lock_guard lock(mutex_);
-        log_.addLine(line);
+        log_.addLine(line, time);
     }
-    void appendText(const QByteArray& bytes) override
+    void appendText(const QByteArray& bytes, LineTime time) override
     {
         std::lock_guard lock(mutex_);
-        log_.appendText(bytes);
+        log_.appendText(bytes, time);
     }
     void scrollToEnd() override
     {

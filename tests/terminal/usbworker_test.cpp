@@ -306,11 +306,13 @@ TEST_P(UsbWorkerPaceTest, EveryCycleComesAfterATwentyMillisecondPause)
     if (devicePresent)
         usb.plug(kDevice);
     std::atomic<std::int64_t> pausedMs{0};
-    start({{}, [&](std::chrono::milliseconds pause) {
+    start({{},
+           [&](std::chrono::milliseconds pause) {
                pausedMs += pause.count();
                // The fake pause still gives the core away, so the worker does not spin.
                std::this_thread::sleep_for(1ms);
-           }});
+           },
+           {}});
     const auto cycles = [&] {
         return devicePresent ? countPolls(usb.calls()) : usb.count(Op::GetBusses);
     };

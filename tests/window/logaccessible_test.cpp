@@ -17,7 +17,7 @@ TEST(LogAccessibleTest, ExposesTheLinesOnScreenWithTheirGeometryAndSelection)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.beginBatch();
     for (int i = 0; i < 10'000; ++i)
-        view.addLine(QStringLiteral("строка %1").arg(i));
+        view.addLine(QStringLiteral("строка %1").arg(i), 0);
     view.endBatch();
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);

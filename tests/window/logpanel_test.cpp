@@ -27,7 +27,8 @@ protected:
         view().beginBatch();
         for (int i = 0; i < 500; ++i)
             view().addLine(i % 50 == 7 ? QStringLiteral("Ошибка %1").arg(i)
-                                       : QStringLiteral("ok %1").arg(i));
+                                       : QStringLiteral("ok %1").arg(i),
+                           0);
         view().endBatch();
     }
 
@@ -82,7 +83,7 @@ TEST_F(LogPanelTest, CountFollowsLinesThatArriveAndDrop)
     QTest::keyClicks(query(), QStringLiteral("ok 49"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return count().endsWith(QStringLiteral(" из 11")); }, 5000))
         << count().toStdString();
-    view().addLine(QStringLiteral("ok 4999"));
+    view().addLine(QStringLiteral("ok 4999"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return count().endsWith(QStringLiteral(" из 12")); }, 5000))
         << count().toStdString();
     view().clear();

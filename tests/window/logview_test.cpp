@@ -1,5 +1,5 @@
+#include "tests/window/logviewtest.h"
 #include "window/logactions.h"
-#include "window/logview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,50 +13,6 @@
 
 namespace
 {
-
-QString numbered(int i)
-{
-    return QStringLiteral("line %1").arg(i);
-}
-
-class LogViewTest : public ::testing::Test
-{
-protected:
-    explicit LogViewTest(std::size_t maxLines = LineStore::kDefaultMaxLines)
-        : view_(nullptr, maxLines)
-    {
-    }
-
-    void SetUp() override
-    {
-        view_.resize(300, 120);
-        view_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
-    }
-
-    void addLines(int from, int to)
-    {
-        view_.beginBatch();
-        for (int i = from; i < to; ++i)
-            view_.addLine(numbered(i));
-        view_.endBatch();
-    }
-
-    QString topLineText() const
-    {
-        return QString::fromLatin1(view_.store().line(view_.top().line).toByteArray());
-    }
-
-    QToolButton* newLinesButton() const
-    {
-        return view_.findChild<QToolButton*>(QStringLiteral("newLinesButton"));
-    }
-
-    QPoint cellCentre(LogPosition at) const { return view_.cellRect(at).center(); }
-
-    LogView view_;
-    QSignalSpy typed_{&view_, &LogView::bytesTyped};
-};
 
 class SmallLogViewTest : public LogViewTest
 {
@@ -122,9 +78,9 @@ TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
 {
     // A line wider than the view wraps; the copy holds it whole, with no break from the wrap.
     const QString longLine = QString(120, u'Ж') + QStringLiteral("end");
-    view_.addLine(QStringLiteral("before"));
-    view_.addLine(longLine);
-    view_.addLine(QStringLiteral("after"));
+    view_.addLine(QStringLiteral("before"), 0);
+    view_.addLine(longLine, 0);
+    view_.addLine(QStringLiteral("after"), 0);
     const std::uint64_t first = view_.store().firstId();
     QTest::mousePress(view_.viewport(), Qt::LeftButton, {}, view_.cellRect({first, 2}).topLeft());
     QTest::mouseMove(view_.viewport(), view_.cellRect({first + 2, 3}).topLeft());
@@ -139,7 +95,7 @@ TEST_F(LogViewTest, DragSelectsAcrossWrappedRowsAndCopiesTheLogsText)
 
 TEST_F(LogViewTest, DoubleClickTakesAWordAndATripleClickTheLine)
 {
-    view_.addLine(QStringLiteral("Ошибка: порт_7 занят"));
+    view_.addLine(QStringLiteral("Ошибка: порт_7 занят"), 0);
     const std::uint64_t line = view_.store().firstId();
     const QPoint inWord = cellCentre({line, 10});
     QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {}, inWord);
@@ -182,10 +138,12 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
         (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
                      QStringLiteral("Выделить всё Ctrl+Shift+A"), QStringLiteral("Найти… Ctrl+F"),
                      QStringLiteral("Сохранить лог… Ctrl+S"), QStringLiteral(" "),
+                     QStringLiteral("Время строк Ctrl+Shift+T"),
+                     QStringLiteral("Время от предыдущей строки "), QStringLiteral(" "),
                      QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
                      QStringLiteral("Отправить файл… "), QStringLiteral("Паузы при отправке… ")}));
-    view_.addLine(QStringLiteral("one"));
-    view_.appendText("two");
+    view_.addLine(QStringLiteral("one"), 0);
+    view_.appendText("two", 0);
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&view_, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
@@ -196,9 +154,11 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     QTest::keyClick(&view_, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&view_, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(&view_, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(find.count(), 1);
     EXPECT_EQ(save.count(), 1);
     EXPECT_EQ(paste.count(), 2);
+    EXPECT_EQ(view_.lineTimes(), LineTimes::TimeOfDay);
     EXPECT_EQ(typed_.count(), 0);
     // Ctrl+V is the device's, as every Ctrl+letter.
     QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier);
@@ -222,7 +182,7 @@ TEST_F(LogViewTest, EscStopsASendOnlyWhileOneRunsAndGoesToTheDeviceOtherwise)
 
 TEST_F(LogViewTest, AMiddleClickPastesTheXSelectionAndAMouseSelectionLeavesTheClipboard)
 {
-    view_.addLine(QStringLiteral("alpha beta"));
+    view_.addLine(QStringLiteral("alpha beta"), 0);
     QApplication::clipboard()->setText(QStringLiteral("clipboard"));
     QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {},
                        cellCentre({view_.store().firstId(), 7}));
@@ -238,7 +198,7 @@ TEST_F(LogViewTest, AMiddleClickPastesTheXSelectionAndAMouseSelectionLeavesTheCl
 
 TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
 {
-    view_.addLine(QStringLiteral("shown"));
+    view_.addLine(QStringLiteral("shown"), 0);
     QTest::keyClick(&view_, Qt::Key_A);
     QTest::keyClick(&view_, Qt::Key_PageUp);
     QTest::keyClick(&view_, Qt::Key_Return);
@@ -253,7 +213,7 @@ TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)
 TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEnd)
 {
     for (int i = 0; i < 50; ++i)
-        view_.addLine(QString(200, QChar(u'a' + i % 26)));
+        view_.addLine(QString(200, QChar(u'a' + i % 26)), 0);
     view_.scrollToLine(view_.store().firstId() + 10);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(&view_, Qt::Key_Down);
@@ -277,7 +237,7 @@ TEST_F(LogViewTest, NarrowWideNarrowKeepsTheTopCharacterAndFollowingStaysAtTheEn
 TEST_F(LogViewTest, HitTestingFindsTheCellItDrawsAtSeveralWidths)
 {
     // A 1000-character Cyrillic line wraps into many rows; every cell maps back to its place.
-    view_.addLine(QString(1000, u'ё'));
+    view_.addLine(QString(1000, u'ё'), 0);
     const std::uint64_t line = view_.store().firstId();
     for (const int width : {120, 300, 777}) {
         view_.resize(width, 400);

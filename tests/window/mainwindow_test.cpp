@@ -4,9 +4,12 @@
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeclock.h"
 #include "tests/fakes/fakeusbapi.h"
+#include "window/logactions.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
+#include "window/settings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -33,10 +37,17 @@ protected:
     void SetUp() override
     {
         api_.setReadTimeoutDelay(2ms);
-        // The gap separators follow the test's clock, not the machine's speed.
-        window_ =
-            std::make_unique<MainWindow>(connection_, RecordTarget{}, nullptr,
-                                         UsbWorker::Timing{[this] { return clock_.now(); }, {}});
+        openWindow();
+    }
+
+    void openWindow()
+    {
+        // The gap separators and the times of the lines follow the test's clock, not the
+        // machine's speed.
+        window_ = std::make_unique<MainWindow>(
+            connection_, RecordTarget{}, nullptr,
+            UsbWorker::Timing{
+                [this] { return clock_.now(); }, {}, [this] { return clock_.wallNow(); }});
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -288,6 +299,47 @@ TEST_F(MainWindowTest, FailedPollRequestWithoutSoundFlashesTheStatusPanelBriefly
     ASSERT_TRUE(QTest::qWaitFor([&] { return !status->autoFillBackground(); }, 5000));
     EXPECT_EQ(status->palette().color(status->backgroundRole()), normal);
     EXPECT_EQ(statusText(), statustexts::connected());
+}
+
+// The time the worker read for a block reaches the window's lines with the block.
+TEST_F(MainWindowTest, LinesKeepTheTimeTheWorkerReadForTheirBlock)
+{
+    connectDevice();
+    const LineTime first = clock_.wallNow();
+    receive("one\r\nt", QStringLiteral("one"));
+    clock_.advance(150ms); // no separator: the line goes on
+    receive("wo\r\nthree\r\n", QStringLiteral("three"));
+    const LineStore& store = logView()->store();
+    std::map<QByteArray, LineTime> times;
+    for (std::uint64_t id = store.firstId(); id < store.lastId(); ++id)
+        times[store.line(id).toByteArray()] = store.time(id);
+    EXPECT_EQ(times["one"], first);
+    EXPECT_EQ(times["two"], first) << "a line keeps the time of its first block";
+    EXPECT_EQ(times["three"], first + 150);
+}
+
+// What the user chooses in the menu is there at the next start; --line-times shows the column
+// for one run and leaves the choice as it was.
+TEST_F(MainWindowTest, TheTimeColumnChoiceIsRememberedAndTheCommandLineShowsItForOneRun)
+{
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::Hidden);
+    logView()->logActions().lineTimes()->trigger();
+    logView()->logActions().lineTimeDeltas()->trigger();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::SincePrevious);
+
+    openWindow();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::SincePrevious);
+    logView()->logActions().lineTimes()->trigger();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::Hidden);
+
+    openWindow();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::Hidden);
+    window_->showLineTimes();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::SincePrevious);
+    openWindow();
+    EXPECT_EQ(logView()->lineTimes(), LineTimes::Hidden);
+
+    Settings().setLineTimeDeltas(false);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -44,8 +45,12 @@ protected:
         button()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
         EXPECT_FALSE(button()->isChecked()) << "on before a file was chosen";
-        dialog()->selectNameFilter(format == RecordFormat::Raw ? RecordDialog::rawFilter()
-                                                               : RecordDialog::textFilter());
+        const std::map<RecordFormat, QString> filters{
+            {RecordFormat::Text, QStringLiteral("Текст, как в логе (*)")},
+            {RecordFormat::TextWithTimes, QStringLiteral("Текст со временем строк (*)")},
+            {RecordFormat::Raw, QStringLiteral("Байты устройства без изменений (*)")}};
+        ASSERT_TRUE(dialog()->nameFilters().contains(filters.at(format)));
+        dialog()->selectNameFilter(filters.at(format));
         dialog()->selectFile(path);
         if (path.isEmpty())
             dialog()->reject();
@@ -106,6 +111,19 @@ TEST_F(RecordControlTest, ARecordFromTheCommandLineShowsAsRunningAndIsOfferedAga
 
     button()->click();
     expectOffered({path("cli.bin"), RecordFormat::Raw});
+}
+
+TEST_F(RecordControlTest, TheFormWithTimesStartsWithItsHeaderAndIsOfferedAgain)
+{
+    makeWindow();
+    startFromToolBar(path("t.log"), RecordFormat::TextWithTimes);
+    EXPECT_TRUE(button()->isChecked());
+    button()->click();
+    QFile record(path("t.log"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(record.readAll()).startsWith(QStringLiteral("==== Запись начата ")));
+    expectOffered({path("t.log"), RecordFormat::TextWithTimes});
 }
 
 TEST_F(RecordControlTest, ACancelledDialogStartsNothing)

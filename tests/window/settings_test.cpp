@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -31,6 +32,27 @@ TEST_F(SettingsTest, PausesAreNoneAtFirstAndKeptForTheNextRun)
     Settings next(path("a.conf"));
     EXPECT_EQ(next.linePause(), 250ms);
     EXPECT_EQ(next.bytePause(), 3ms);
+}
+
+// The settings the program opens are the user's own file, where the time column's choice is kept.
+TEST_F(SettingsTest, LineTimesAreOffAtFirstAndKeptInTheUsersConfigFolder)
+{
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/quellon-debug-terminal/quellon-debug-terminal.conf");
+    {
+        Settings first;
+        EXPECT_FALSE(first.lineTimesShown());
+        EXPECT_FALSE(first.lineTimeDeltas());
+        first.setLineTimesShown(true);
+        first.setLineTimeDeltas(true);
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    Settings next;
+    EXPECT_TRUE(next.lineTimesShown());
+    EXPECT_TRUE(next.lineTimeDeltas());
+    next.setLineTimesShown(false);
+    next.setLineTimeDeltas(false);
+    EXPECT_FALSE(Settings().lineTimesShown());
 }
 
 TEST_F(SettingsTest, ValuesEditedOutOfRangeAreReadAsTheNearestSensibleOne)

@@ -16,9 +16,9 @@ LogOperation operationNumber(int i)
 {
     switch (i % 4) {
     case 0:
-        return {Kind::AddLine, QString::number(i), {}};
+        return {Kind::AddLine, QString::number(i), {}, 1'000 + i};
     case 1:
-        return {Kind::AppendText, {}, QByteArray::number(i)};
+        return {Kind::AppendText, {}, QByteArray::number(i), 1'000 + i};
     case 2:
         return {Kind::SetStatusText, QString::number(i), {}};
     default:
@@ -30,10 +30,10 @@ void send(WindowBridge& bridge, const LogOperation& operation)
 {
     switch (operation.kind) {
     case Kind::AddLine:
-        bridge.addLine(operation.text);
+        bridge.addLine(operation.text, operation.time);
         break;
     case Kind::AppendText:
-        bridge.appendText(operation.bytes);
+        bridge.appendText(operation.bytes, operation.time);
         break;
     case Kind::SetStatusText:
         bridge.setStatusText(operation.text);
@@ -73,6 +73,7 @@ TEST(WindowBridgeTest, HandsTheWorkersCallsToTheWindowInOrder)
         ASSERT_EQ(received[i].kind, expected.kind) << i;
         ASSERT_EQ(received[i].text, expected.text) << i;
         ASSERT_EQ(received[i].bytes, expected.bytes) << i;
+        ASSERT_EQ(received[i].time, expected.time) << i;
     }
 }
 
@@ -87,7 +88,7 @@ TEST(WindowBridgeTest, ThreeFramesOfHexAtFullSpeedFitWithoutTheWorkerWaiting)
     std::thread worker([&] {
         for (int i = 0; i < kBlocks; ++i) {
             for (int r = 0; r < 4; ++r)
-                bridge.addLine(row);
+                bridge.addLine(row, 0);
             bridge.scrollToEnd();
             ++sent;
         }
@@ -107,7 +108,7 @@ TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
     std::atomic<int> sent{0};
     std::thread worker([&] {
         for (int i = 0; i < kBlocks; ++i) {
-            bridge.appendText(block);
+            bridge.appendText(block, 0);
             ++sent;
         }
     });

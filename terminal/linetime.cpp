@@ -1,0 +1,8 @@
+#include "terminal/linetime.h"
+
+#include <QDateTime>
+
+LineTime wallClockNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
