@@ -91,10 +91,13 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
 
     ASSERT_EQ(finished(), 0) << errors_.toStdString();
     EXPECT_EQ(errors_, QString());
-    // The log's text as a record has it: separator lines with the time, UTF-8, LF breaks.
+    // The log's text as a record has it: the line saying when it started, separator lines with
+    // the time, UTF-8, LF breaks.
     const QString text = QString::fromUtf8(output_);
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^_{16}[0-9: APM]+_{16}\n")).match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^==== Запись начата [0-9-]+ [0-9:.]+ .*====\n"
+                                                  "_{16}[0-9: APM]+_{16}\n"))
+                    .match(text)
+                    .hasMatch())
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тест 1: ok\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TESTS PASSED\nafter\n"))) << text.toStdString();
