@@ -5,6 +5,6 @@
 #include <QString>
 
 // Writes the whole log to path as UTF-8 with LF line breaks. The file is replaced only once it
-// is written in full, so a failed save leaves what was there. Returns why it failed, or an empty
-// text.
+// is written in full, so a failed save leaves what was there. Returns why it failed (Russian,
+// in the words the record uses), or an empty text.
 QString saveLog(const LineStore& store, const QString& path);
