@@ -14,7 +14,9 @@
 
 class QCheckBox;
 class QLabel;
+class LogPanel;
 class LogView;
+class MessageBar;
 class UsbConnection;
 
 // The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
@@ -36,6 +38,7 @@ public:
     // window's bridge and the UsbApi: then none of them may be destroyed, and the program ends
     // without destroying them.
     bool deviceLinkStopped() const { return !worker_; }
+    Recorder& recorder() { return recorder_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,7 +46,7 @@ protected:
 
 private:
     void buildToolBar();
-    void buildStatusBar();
+    void buildStatusBar(LogPanel& logPanel);
     void startDeviceLink(UsbWorker::Timing timing);
     bool stopDeviceLink(QDeadlineTimer deadline);
     void flashStatus();
@@ -63,6 +66,7 @@ private:
     Recorder recorder_{bridge_};
     KeySender keySender_;
     LogView* logView_ = nullptr;
+    MessageBar* messageBar_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -156,16 +157,35 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог"));
     EXPECT_FALSE(clear->icon().isNull());
 
-    auto* status = child<QLabel>("statusText");
-    const QFontMetrics metrics(status->font());
-    EXPECT_GE(status->width(), 150);
-    for (const QString& text : statustexts::all())
-        EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text))
-            << text.toStdString();
+    EXPECT_GE(child<QLabel>("statusText")->width(), 150);
     auto* recordPanel = child<QLabel>("recordPanel");
     EXPECT_GE(recordPanel->width(), 50);
     EXPECT_TRUE(recordPanel->text().isEmpty());
     EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
+}
+
+// The state panel takes the room its state needs, never cutting it; the record panel beside it
+// has the rest, and the window keeps its size.
+TEST_F(MainWindowTest, TheStatePanelFitsEveryStateAndLeavesTheRestToTheRecordPanel)
+{
+    auto* status = child<QLabel>("statusText");
+    auto* recordPanel = child<QLabel>("recordPanel");
+    const QFontMetrics metrics(status->font());
+    const QSize size = window_->size();
+    for (const QString& text : statustexts::all()) {
+        status->setText(text);
+        QApplication::processEvents();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text));
+        EXPECT_GE(status->width(), 150);
+        EXPECT_LT(status->contentsRect().width(), metrics.horizontalAdvance(text) + 40);
+        EXPECT_EQ(recordPanel->geometry().left(),
+                  status->geometry().right() + 1 + window_->statusBar()->layout()->spacing());
+        EXPECT_EQ(window_->size(), size);
+    }
+    status->setText(statustexts::connected());
+    QApplication::processEvents();
+    EXPECT_GE(recordPanel->width(), 200) << "the record panel is left too little room";
 }
 
 TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
