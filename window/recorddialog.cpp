@@ -1,10 +1,10 @@
 #include "window/recorddialog.h"
 
-RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFileDialog(parent)
+#include "terminal/recordmessages.h"
+
+RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent)
+    : FileDialog(parent, QStringLiteral("Записывать в файл (дописывается в конец)"))
 {
-    setWindowTitle(QStringLiteral("Записывать в файл (дописывается в конец)"));
-    // Qt's own dialog on every desktop: some native ones warn about overwriting regardless.
-    setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
@@ -28,10 +28,10 @@ RecordTarget RecordDialog::target() const
 
 QString RecordDialog::textFilter()
 {
-    return QStringLiteral("Текст, как в логе (*)");
+    return recordmessages::formName(RecordFormat::Text) + QStringLiteral(" (*)");
 }
 
 QString RecordDialog::rawFilter()
 {
-    return QStringLiteral("Байты устройства без изменений (*)");
+    return recordmessages::formName(RecordFormat::Raw) + QStringLiteral(" (*)");
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "terminal/recordformat.h"
-
-#include <QFileDialog>
+#include "window/filedialog.h"
 
 // Asks for the file a record appends to, and its format: the log's text or the raw bytes. An
 // existing file is offered without an overwrite warning, since it is appended to, not replaced.
-class RecordDialog : public QFileDialog
+class RecordDialog : public FileDialog
 {
     Q_OBJECT
 public:

@@ -8,10 +8,13 @@
 #include "window/mainwindow.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -186,6 +189,28 @@ TEST_F(MainWindowTest, TheStatePanelFitsEveryStateAndLeavesTheRestToTheRecordPan
     status->setText(statustexts::connected());
     QApplication::processEvents();
     EXPECT_GE(recordPanel->width(), 200) << "the record panel is left too little room";
+}
+
+// Ctrl+S: a saved log says so in the status bar for a few seconds, in the record panel's place.
+TEST_F(MainWindowTest, ASavedLogSaysSoInTheStatusBarForAWhile)
+{
+    QTemporaryDir dir;
+    logView()->setFocus();
+    QTest::keyClick(logView(), Qt::Key_S, Qt::ControlModifier);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = window_->findChild<QFileDialog*>(QStringLiteral("saveDialog"))); },
+        5000));
+    dialog->selectFile(dir.filePath(QStringLiteral("saved.log")));
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+    auto* note = child<QLabel>("statusNote");
+    auto* recordPanel = child<QLabel>("recordPanel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 5000));
+    EXPECT_EQ(note->text(), QStringLiteral("Лог сохранён: saved.log"));
+    EXPECT_FALSE(recordPanel->isVisible());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.log"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 10'000)) << "stays for good";
+    EXPECT_TRUE(recordPanel->isVisible());
 }
 
 TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
