@@ -1,24 +1,43 @@
 #include "device/alsatone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "terminal/nativename.h"
+#include "terminal/recordfile.h"
 #include "window/applicationstart.h"
 #include "window/commandline.h"
 #include "window/mainwindow.h"
+#include "window/qttranslations.h"
 #include "window/terminationsignals.h"
 
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
 
+// Every byte of a file name is kept, also where it is not UTF-8.
 QStringList argumentList(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(nativename::decode(argv[i]));
     return arguments;
+}
+
+// A record asked for that cannot start ends the program before any window opens: an overnight
+// record must not fail unseen.
+bool recordCanStart(const RecordTarget& record)
+{
+    if (record.path.isEmpty())
+        return true;
+    const int error = RecordFile::check(record.path);
+    if (error != 0) {
+        std::fprintf(stderr, "quellon-debug-terminal: cannot record to '%s': %s\n",
+                     nativename::encode(record.path).constData(), std::strerror(error));
+    }
+    return error == 0;
 }
 
 } // namespace
@@ -32,16 +51,20 @@ int main(int argc, char* argv[])
         return commandLine.exitCode;
     }
     const CommandLineOptions options = *commandLine.options;
+    const RecordTarget record{options.recordPath,
+                              options.recordRaw ? RecordFormat::Raw : RecordFormat::Text};
+    if (!recordCanStart(record))
+        return EXIT_FAILURE;
 
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
+    installQtTranslations();
     // The same icon and name as the installed desktop entry, so docks group the window with it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quellon-debug-terminal.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("quellon-debug-terminal"));
     LibusbApi api;
     AlsaTone tone;
     UsbConnection connection(api, tone);
-    MainWindow window(connection, {options.recordPath,
-                                   options.recordRaw ? RecordFormat::Raw : RecordFormat::Text});
+    MainWindow window(connection, record);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();
