@@ -2,6 +2,8 @@
 
 #include "terminal/recordmessages.h"
 
+#include <QFileInfo>
+
 RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent)
     : FileDialog(parent, QStringLiteral("Записывать в файл (дописывается в конец)"))
 {
@@ -16,7 +18,21 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent)
     // Both filters list every file: the choice between them is the record's format.
     setNameFilters({textFilter(), rawFilter()});
     selectNameFilter(suggested.format == RecordFormat::Raw ? rawFilter() : textFilter());
-    selectFile(suggested.path);
+    offer(suggested.path);
+}
+
+void RecordDialog::offer(const QString& path)
+{
+    // A folder that is missing (why a record failed, perhaps) cannot be shown: the dialog opens
+    // in the nearest one that is there, with the rest of the path as the name, to be corrected.
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    QString name = QFileInfo(path).fileName();
+    while (!folder.isDir() && !folder.isRoot()) {
+        name = folder.fileName() + u'/' + name;
+        folder.setFile(folder.path());
+    }
+    setDirectory(folder.absoluteFilePath());
+    selectFile(name);
 }
 
 RecordTarget RecordDialog::target() const

@@ -15,4 +15,7 @@ public:
 
     static QString textFilter();
     static QString rawFilter();
+
+private:
+    void offer(const QString& path);
 };
