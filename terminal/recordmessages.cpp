@@ -6,26 +6,33 @@
 namespace recordmessages
 {
 
-QString formName(RecordFormat format)
+namespace
+{
+struct FormTexts {
+    QString name;
+    QString word;
+};
+
+FormTexts formTexts(RecordFormat format)
 {
     switch (format) {
     case RecordFormat::Raw:
-        return QStringLiteral("Байты устройства без изменений");
+        return {QStringLiteral("Байты устройства без изменений"), QStringLiteral("байты")};
     case RecordFormat::Text:
         break;
     }
-    return QStringLiteral("Текст, как в логе");
+    return {QStringLiteral("Текст, как в логе"), QStringLiteral("текст")};
+}
+} // namespace
+
+QString formName(RecordFormat format)
+{
+    return formTexts(format).name;
 }
 
 QString formWord(RecordFormat format)
 {
-    switch (format) {
-    case RecordFormat::Raw:
-        return QStringLiteral("байты");
-    case RecordFormat::Text:
-        break;
-    }
-    return QStringLiteral("текст");
+    return formTexts(format).word;
 }
 
 QString running(RecordFormat format, const QString& shownName, bool brief)
