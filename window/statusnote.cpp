@@ -13,7 +13,9 @@ StatusNote::StatusNote(QWidget& replaced, QWidget* parent) : QLabel(parent), rep
 
 void StatusNote::showNote(const QString& text)
 {
-    setText(text);
+    // As wide as the panel it stands in for; the whole text is the tooltip.
+    const int room = replaced_.contentsRect().width() - fontMetrics().horizontalAdvance(u'x');
+    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, room));
     setToolTip(text);
     replaced_.hide();
     show();

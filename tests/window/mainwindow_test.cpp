@@ -207,6 +207,7 @@ TEST_F(MainWindowTest, ASavedLogSaysSoInTheStatusBarForAWhile)
     auto* recordPanel = child<QLabel>("recordPanel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 5000));
     EXPECT_EQ(note->text(), QStringLiteral("Лог сохранён: saved.log"));
+    EXPECT_EQ(note->toolTip(), note->text());
     EXPECT_FALSE(recordPanel->isVisible());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.log"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 10'000)) << "stays for good";
