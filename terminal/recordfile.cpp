@@ -189,13 +189,10 @@ std::unique_ptr<RecordFile> RecordFile::open(const QString& path, Failed failed,
         new RecordFile(fd, endsWithLineBreak(name, fd), std::move(failed), maxQueued));
 }
 
-int RecordFile::check(const QString& path)
+int RecordFile::openDescriptor(const QString& path)
 {
     const int fd = openForAppend(nativename::encode(path));
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
+    return fd >= 0 ? fd : -errno;
 }
 
 RecordFile::RecordFile(int fd, bool endsAtLineStart, Failed failed, qsizetype maxQueued)

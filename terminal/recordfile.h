@@ -28,8 +28,10 @@ public:
     // truncates. On failure returns null and sets error to the errno.
     static std::unique_ptr<RecordFile> open(const QString& path, Failed failed, int* error,
                                             qsizetype maxQueued = kDefaultMaxQueued);
-    // Whether open would succeed now: 0, or the errno it would fail with. Creates the file.
-    static int check(const QString& path);
+    // Opens path as open() does and gives the descriptor (close-on-exec), or the negative errno:
+    // for a check that holds the file until the record has opened it too, so that a FIFO's
+    // reader does not see its end in between.
+    static int openDescriptor(const QString& path);
     ~RecordFile();
 
     // Whether the file was empty or ended with a line break when it was opened.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -27,17 +28,22 @@ QStringList argumentList(int argc, char** argv)
 }
 
 // A record asked for that cannot start ends the program before any window opens: an overnight
-// record must not fail unseen.
-bool recordCanStart(const RecordTarget& record)
+// record must not fail unseen. Sets held to the file, opened, to be kept open until the window's
+// record has opened it too (a FIFO's reader would see its end in between), or to -1 where there
+// is no record; false where the record cannot start.
+bool openRecord(const RecordTarget& record, int& held)
 {
+    held = -1;
     if (record.path.isEmpty())
         return true;
-    const int error = RecordFile::check(record.path);
-    if (error != 0) {
+    const int fd = RecordFile::openDescriptor(record.path);
+    if (fd < 0) {
         std::fprintf(stderr, "quellon-debug-terminal: cannot record to '%s': %s\n",
-                     nativename::encode(record.path).constData(), std::strerror(error));
+                     nativename::encode(record.path).constData(), std::strerror(-fd));
+        return false;
     }
-    return error == 0;
+    held = fd;
+    return true;
 }
 
 } // namespace
@@ -53,7 +59,8 @@ int main(int argc, char* argv[])
     const CommandLineOptions options = *commandLine.options;
     const RecordTarget record{options.recordPath,
                               options.recordRaw ? RecordFormat::Raw : RecordFormat::Text};
-    if (!recordCanStart(record))
+    int heldRecord = -1;
+    if (!openRecord(record, heldRecord))
         return EXIT_FAILURE;
 
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
@@ -65,6 +72,8 @@ int main(int argc, char* argv[])
     AlsaTone tone;
     UsbConnection connection(api, tone);
     MainWindow window(connection, record);
+    if (heldRecord >= 0)
+        ::close(heldRecord);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, &QWidget::close);
     window.show();

@@ -1,18 +1,24 @@
+#include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/scratchmount.h"
+#include "tests/e2e/terminalprocess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -59,8 +65,8 @@ public:
     // The exit status once it ended by itself within the wait, else nothing.
     std::optional<int> exitStatus()
     {
-        QTest::qWaitFor([this] { return ended(); }, kWaitMs);
-        if (!status_ || !WIFEXITED(*status_))
+        if (!QTest::qWaitFor([this] { return ended(); }, kWaitMs) || !status_ ||
+            !WIFEXITED(*status_))
             return std::nullopt;
         return WEXITSTATUS(*status_);
     }
@@ -156,10 +162,58 @@ TEST(RecordCommandLineTest, AFileNameKeepsItsBytes)
     const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
     {
         Program program({"--record", path});
-        QTest::qWaitFor([&] { return !namesIn(dir.path()).empty(); }, kWaitMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !namesIn(dir.path()).empty(); }, kWaitMs))
+            << "no file was created";
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<QByteArray>{name});
     unlink(path.constData()); // QTemporaryDir cannot remove what it cannot name
+}
+
+// A FIFO that another program reads: checking it must not end that program's input before the
+// record has it open.
+class RecordIntoAReaderTest : public PreloadedTest
+{
+};
+
+TEST_F(RecordIntoAReaderTest, AFifoWhoseReaderWaitsGetsTheRecordWithoutAnEndBefore)
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    EmulatedDevice device;
+    device.plugIn();
+    // Open before the program starts, so the FIFO has its reader; then read as `cat` would,
+    // until the first end of file (poll reports none before a writer has come and gone).
+    const int fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    std::atomic<bool> ended{false};
+    QByteArray received;
+    std::mutex receivedMutex;
+    std::thread reader([&] {
+        pollfd ready{fd, POLLIN, 0};
+        char buffer[4096];
+        for (ssize_t got;
+             poll(&ready, 1, kWaitMs) > 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            std::lock_guard lock(receivedMutex);
+            received.append(buffer, got);
+        }
+        ended = true;
+    });
+    TerminalProcess terminal({QStringLiteral("--record-raw"), QString::fromUtf8(fifo)});
+    device.deliver("to the reader\r\n");
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(receivedMutex);
+            return received.contains("to the reader") || ended;
+        },
+        kWaitMs);
+    terminal.terminate(kWaitMs);
+    reader.join();
+    ::close(fd);
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(received.startsWith("to the reader\r\n"))
+        << "the reader's input ended before the record: " << received.constData()
+        << terminal.output().toStdString();
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(RecordFileTest, WhatIsAppendedReachesTheFileWithoutAClose)
 }
 
 // A FIFO that nobody has open fails at once rather than hanging the window in its open.
-TEST_F(RecordFileTest, AnOpenThatFailsGivesItsErrnoAndTheCheckAgrees)
+TEST_F(RecordFileTest, AnOpenThatFailsGivesItsErrnoAndSoDoesTheDescriptorAlone)
 {
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
@@ -120,10 +120,12 @@ TEST_F(RecordFileTest, AnOpenThatFailsGivesItsErrnoAndTheCheckAgrees)
         int error = 0;
         EXPECT_EQ(RecordFile::open(path(c.name), reported_.callback(), &error), nullptr);
         EXPECT_EQ(error, c.error) << c.name;
-        EXPECT_EQ(RecordFile::check(path(c.name)), c.error) << c.name;
+        EXPECT_EQ(RecordFile::openDescriptor(path(c.name)), -c.error) << c.name;
     }
-    EXPECT_EQ(RecordFile::check(path("new.log")), 0);
+    const int fd = RecordFile::openDescriptor(path("new.log"));
+    EXPECT_GE(fd, 0);
     EXPECT_TRUE(QFile::exists(path("new.log")));
+    ::close(fd);
 }
 
 // A name that is not UTF-8 (from the command line, say) names the same file on the disk.
