@@ -9,6 +9,8 @@
 #include "window/messagebar.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
+#include "window/sendcontrol.h"
+#include "window/sendpanel.h"
 #include "window/statusnote.h"
 #include "window/statuspanel.h"
 
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -34,7 +37,7 @@ constexpr int kFrameLooks = 100; // two seconds
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
                        UsbWorker::Timing timing)
-    : QMainWindow(parent), connection_(connection), keySender_(connection)
+    : QMainWindow(parent), connection_(connection), sendQueue_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
     auto* logPanel = new LogPanel(this);
@@ -49,6 +52,9 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     messageBar_->setObjectName(QStringLiteral("messageBar"));
     layout->addWidget(messageBar_);
     setCentralWidget(central);
+    // What is being sent shows under the log, across the window's width.
+    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
+    logPanel->layout()->addWidget(sending->panel());
     buildToolBar();
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
@@ -196,10 +202,8 @@ void MainWindow::clearLog()
 
 void MainWindow::sendTyped(const QByteArray& bytes)
 {
-    if (!connection_.isConnected())
-        return;
-    for (const char byte : bytes)
-        keySender_.send(static_cast<std::uint8_t>(byte));
+    if (connection_.isConnected())
+        sendQueue_.sendKey(bytes);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -217,6 +221,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sendQueue_.cancel();
     stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     // What the worker wrote is in the record's queue now, and it goes to the disk here, also
     // when the worker is still held in a call that does not return (it writes nothing then).
