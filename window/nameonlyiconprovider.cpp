@@ -15,7 +15,8 @@ QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
 
 QString NameOnlyIconProvider::type(const QFileInfo& info) const
 {
+    // Qt's translations leave the folder's type in English.
     if (info.isDir())
-        return QFileIconProvider::type(info);
+        return QStringLiteral("Папка");
     return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
 }

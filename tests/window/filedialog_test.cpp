@@ -3,7 +3,10 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -165,10 +168,11 @@ TEST(FileDialogTest, SpeaksTheLanguageOfQtsTranslations)
     const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
     for (const QAction* action : menu->actions())
         texts.append(action->text().remove(u'&').section(u'\t', 0, 0));
+    texts.append(dialog.iconProvider()->type(QFileInfo(QDir::tempPath())));
     QCoreApplication::removeTranslator(russian);
     delete russian;
 
-    for (const char* expected : {"Сохранить", "Отмена", "Копировать", "Вставить"})
+    for (const char* expected : {"Сохранить", "Отмена", "Копировать", "Вставить", "Папка"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
 }
 
