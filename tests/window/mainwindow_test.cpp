@@ -6,6 +6,8 @@
 #include "tests/fakes/fakeusbapi.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
+#include "window/messagebar.h"
+#include "window/sendpanel.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -226,6 +228,33 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
         EXPECT_EQ(log.width(), window_->width());
         EXPECT_EQ(log.top(), toolBar->geometry().bottom() + 1);
         EXPECT_EQ(log.bottom() + 1, window_->statusBar()->geometry().top());
+    }
+}
+
+// What is being sent and a record's failure can both be on show: each keeps its place, the
+// send strip under the log and the message bar right above the status bar.
+TEST_F(MainWindowTest, TheSendStripAndTheMessageBarStackBetweenTheLogAndTheStatusBar)
+{
+    auto* strip = child<SendPanel>("sendPanel");
+    auto* bar = child<MessageBar>("messageBar");
+    strip->showMessage(QStringLiteral("Не отправлено: устройство не подключено"));
+    bar->showMessage(MessageBar::Level::Error,
+                     QStringLiteral("Запись не начата: путь не найден\n/нет/такой/папки/r.log"),
+                     QStringLiteral("Выбрать другой файл…"));
+    const auto inWindow = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(window_.get(), QPoint()), widget->size());
+    };
+    for (const QSize size : {QSize(441, 399), QSize(900, 700)}) {
+        window_->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        ASSERT_TRUE(strip->isVisible() && bar->isVisible());
+        const QRect log = inWindow(logView());
+        EXPECT_GT(log.height(), 0);
+        EXPECT_LE(log.bottom(), inWindow(strip).top());
+        EXPECT_LE(inWindow(strip).bottom(), inWindow(bar).top());
+        EXPECT_EQ(inWindow(bar).bottom() + 1, window_->statusBar()->geometry().top());
+        EXPECT_EQ(inWindow(bar).width(), window_->width());
     }
 }
 
