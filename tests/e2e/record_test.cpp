@@ -224,7 +224,8 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     startWindow({path("r"), GetParam()});
     const std::string packet = std::string(62, 's') + "\r\n";
     device_.setStreaming({packet.begin(), packet.end()});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logText().size() > 20 * 64; }, kWaitMs));
+    // Bytes the device gave, not the log's text: its separators would count too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes().size() > 20 * 64; }, kWaitMs));
     window_->close();
     device_.setStreaming({});
     // A worker that did not end in time goes on without the record.
