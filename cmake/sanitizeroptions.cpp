@@ -26,8 +26,18 @@ extern "C" const char* __tsan_default_options()
 
 // Qt's QMutex waits on futexes, which ThreadSanitizer does not see, so a functor posted to another
 // thread's event queue looks unordered against the copy of its captures. Only reports whose top
-// frame is that copy are left out; a race inside a slot's body is still reported.
+// frame is that copy are left out; a race inside a slot's body is still reported. The frame is
+// matched by the class's own name: optimised builds (clang's and gcc's) inline the constructor and
+// name it without its namespace (tests/sanitizers/handover.cpp).
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race_top:QtPrivate::QFunctorSlotObject\n";
+    return "race_top:QFunctorSlotObject\n";
+}
+
+// libdbus keeps what it read on Qt's D-Bus thread to the end, which LeakSanitizer reports after
+// every run under X (xcb). The rule names that library and nothing else: a leak on any thread of
+// ours is still reported (tests/sanitizers/leakingthread.cpp).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
 }

@@ -18,6 +18,11 @@ bool isCompleted(int& completed)
 }
 } // namespace
 
+LibusbTransfers::~LibusbTransfers()
+{
+    const std::lock_guard lock(mutex_);
+}
+
 int LibusbTransfers::run(libusb_context* context, libusb_transfer* transfer)
 {
     int completed = 0;

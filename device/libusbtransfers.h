@@ -13,6 +13,10 @@ struct libusb_transfer;
 class LibusbTransfers
 {
 public:
+    // Takes the lock once more: the last run() on another thread then comes before the list goes,
+    // also for ThreadSanitizer, which does not see the wait on that thread's end (QThread's futex).
+    ~LibusbTransfers();
+
     // Submits transfer and handles events until it is complete; returns a libusb error if it could
     // not be submitted, else 0 with the outcome in transfer->status. Callable from several threads.
     int run(libusb_context* context, libusb_transfer* transfer);

@@ -19,7 +19,12 @@ CommonOptions::CommonOptions()
 
 void CommonOptions::addTo(QCommandLineParser& parser) const
 {
-    parser.addOptions({help_, version_, device_, listDevices_});
+    parser.addOptions(options());
+}
+
+QList<QCommandLineOption> CommonOptions::options() const
+{
+    return {help_, version_, device_, listDevices_};
 }
 
 QString CommonOptions::mistakeText(const QString& program, const QString& mistake)

@@ -13,6 +13,7 @@ public:
     CommonOptions();
 
     void addTo(QCommandLineParser& parser) const;
+    QList<QCommandLineOption> options() const;
     bool help(const QCommandLineParser& parser) const;
     bool version(const QCommandLineParser& parser) const;
     // After parsing: why the device options cannot be used, or an empty text.

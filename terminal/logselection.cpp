@@ -36,6 +36,13 @@ void LogSelection::selectAll(const LineStore& store)
     pivotEnd_ = end_ = store.end();
 }
 
+QString LogSelection::firstLine(const LineStore& store) const
+{
+    const LogPosition to = end_.line == begin_.line ? end_ : LogPosition{begin_.line + 1, 0};
+    const QString text = store.text(begin_, to);
+    return text.left(text.indexOf(u'\n'));
+}
+
 void LogSelection::keepFrom(const LineStore& store)
 {
     if (end_ < store.start()) {

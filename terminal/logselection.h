@@ -22,6 +22,9 @@ public:
     LogPosition begin() const { return begin_; }
     LogPosition end() const { return end_; }
     QString text(const LineStore& store) const { return store.text(begin_, end_); }
+    // Its first line only, without the line break: what a search starts from. Never builds the
+    // text of the lines after it, however many are selected.
+    QString firstLine(const LineStore& store) const;
 
 private:
     // The unit around at: the word or the line it is in, or at itself.

@@ -1,10 +1,14 @@
 #include "terminal/recorder.h"
 
+#include "terminal/fileerror.h"
 #include "terminal/recordfile.h"
 
 Recorder::Recorder(LogSink& log, WallClock clock, QObject* parent)
-    : QObject(parent), log_(log), clock_(clock ? std::move(clock) : wallClockNow)
+    : QObject(parent), log_(log), clock_(clock ? std::move(clock) : wallClockNow),
+      queueLimit_(RecordFile::kDefaultMaxQueued)
 {
+    lossLook_.setInterval(kLossLookMs);
+    connect(&lossLook_, &QTimer::timeout, this, &Recorder::lookForLoss);
 }
 
 Recorder::~Recorder()
@@ -15,21 +19,18 @@ Recorder::~Recorder()
 bool Recorder::start(const RecordTarget& target)
 {
     stop();
+    target_ = target;
     const quint64 generation = generation_ + 1;
     // The writer thread reports through queued calls, which end up back on this object's thread.
-    RecordFile::Events events{
-        [this, generation](const QString& reason) {
-            QMetaObject::invokeMethod(
-                this, [=, this] { writeFailed(generation, reason); }, Qt::QueuedConnection);
-        },
-        [this, generation](qint64 total) {
-            QMetaObject::invokeMethod(
-                this, [=, this] { lostInFile(generation, total); }, Qt::QueuedConnection);
-        }};
-    QString reason;
-    std::unique_ptr<RecordFile> file = RecordFile::open(target.path, std::move(events), &reason);
+    auto writeFailedLater = [this, generation](const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { writeFailed(generation, reason); }, Qt::QueuedConnection);
+    };
+    int error = 0;
+    std::unique_ptr<RecordFile> file =
+        RecordFile::open(target.path, std::move(writeFailedLater), &error, queueLimit_);
     if (!file) {
-        emit failed(target.path, reason, false);
+        emit failed(target.path, fileErrorReason(error), false);
         return false;
     }
     {
@@ -38,10 +39,11 @@ bool Recorder::start(const RecordTarget& target)
         if (target.format != RecordFormat::Raw)
             file->append(text_.header(clock_()));
         format_ = target.format;
-        path_ = target.path;
         generation_ = generation;
         file_ = std::move(file);
     }
+    lossShown_ = 0;
+    lossLook_.start();
     emit started(target);
     return true;
 }
@@ -52,11 +54,12 @@ void Recorder::stop()
     if (!file)
         return;
     file->close();
-    emit stopped(path_);
+    emit stopped(target_.path);
 }
 
 std::unique_ptr<RecordFile> Recorder::takeFile()
 {
+    lossLook_.stop();
     // Taken out under the lock, closed outside it: the worker never waits for the final write.
     std::lock_guard lock(mutex_);
     return std::move(file_);
@@ -76,13 +79,22 @@ void Recorder::writeFailed(quint64 generation, const QString& reason)
     if (!file)
         return;
     file->close();
-    emit failed(path_, reason, true);
+    emit failed(target_.path, reason, true);
 }
 
-void Recorder::lostInFile(quint64 generation, qint64 total)
+void Recorder::lookForLoss()
 {
-    if (generation == generation_ && isRecording())
+    qint64 total = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!file_)
+            return;
+        total = file_->lostBytes();
+    }
+    if (total != lossShown_) {
+        lossShown_ = total;
         emit lostBytes(total);
+    }
 }
 
 void Recorder::addLine(const QString& line, LineTime time)

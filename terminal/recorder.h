@@ -5,6 +5,7 @@
 #include "terminal/recordtext.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,9 @@ class Recorder : public QObject, public LogSink
 {
     Q_OBJECT
 public:
+    // How often drops are looked for while a record runs: they show well within a second.
+    static constexpr int kLossLookMs = 250;
+
     // clock gives the time a record starts at; empty means the system's wall clock.
     explicit Recorder(LogSink& log, WallClock clock = {}, QObject* parent = nullptr);
     ~Recorder() override;
@@ -29,6 +33,10 @@ public:
     // Writes what is queued and closes the file; quick and safe on the window's close path.
     void stop();
     bool isRecording() const;
+    // What start() was last asked for, also where it failed.
+    RecordTarget target() const { return target_; }
+    // The bytes a record may hold in memory while its file lags (tests make it small).
+    void setQueueLimit(qsizetype bytes) { queueLimit_ = bytes; }
 
     // Worker side.
     void addLine(const QString& line, LineTime time) override;
@@ -42,11 +50,12 @@ signals:
     void stopped(const QString& path);
     // The record could not start, or a write error stopped it; reason is Russian.
     void failed(const QString& path, const QString& reason, bool wasRunning);
+    // The bytes the running record has dropped so far, within kLossLookMs of a drop.
     void lostBytes(qint64 total);
 
 private:
     void writeFailed(quint64 generation, const QString& reason);
-    void lostInFile(quint64 generation, qint64 total);
+    void lookForLoss();
     std::unique_ptr<RecordFile> takeFile();
 
     bool recordsText() const { return file_ && format_ != RecordFormat::Raw; }
@@ -57,7 +66,11 @@ private:
     std::unique_ptr<RecordFile> file_;
     RecordFormat format_ = RecordFormat::Text;
     RecordText text_;
-    QString path_;
+    RecordTarget target_;
     // Tells a late event of an earlier file from one of the file now open.
     quint64 generation_ = 0;
+    qsizetype queueLimit_;
+    // The writer may be stuck in a write for long: drops are looked for from here, not there.
+    QTimer lossLook_;
+    qint64 lossShown_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "terminal/recordfile.h"
 
+#include "terminal/fileerror.h"
+#include "terminal/nativename.h"
 #include "terminal/recordmessages.h"
 
-#include <QFile>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -14,34 +16,49 @@
 
 using namespace std::chrono_literals;
 
+namespace
+{
+constexpr auto kWriteInterval = 200ms;
+constexpr auto kSyncInterval = 1s;
+// The queue is kept in pieces of about this size: the writer takes one at a time and frees it
+// once written, so memory follows the bytes that wait, and a piece is worth a write of its own.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+} // namespace
+
 // What the appending threads and the writer thread share; the writer may outlive the RecordFile.
 struct RecordFileShared {
-    RecordFileShared(int fd, qsizetype maxQueued, RecordFile::Events events)
-        : fd(fd), maxQueued(maxQueued), events(std::move(events))
+    RecordFileShared(int fd, qsizetype maxQueued, RecordFile::Failed failed)
+        : fd(fd), maxQueued(maxQueued), failed(std::move(failed))
     {
     }
 
     const int fd;
     const qsizetype maxQueued;
-    RecordFile::Events events;
+    RecordFile::Failed failed;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
-    std::string queued;
+    std::deque<std::string> pieces;
+    // The bytes in pieces, and those of the piece being written: together never past maxQueued.
+    qsizetype queued = 0;
+    qsizetype writing = 0;
     qint64 lost = 0;
     bool closing = false;
-    bool failed = false;
+    bool stopped = false;
     bool finished = false;
 };
 
 namespace
 {
-constexpr auto kWriteInterval = 200ms;
-constexpr auto kSyncInterval = 1s;
-// Enough queued to be worth a write before the interval is up.
-constexpr std::size_t kWakeBytes = 256 * 1024;
-// A buffer that grew far beyond this while the disk lagged is given back afterwards.
-constexpr std::size_t kKeptCapacity = 4 * kWakeBytes;
+int openForAppend(const QByteArray& name)
+{
+    // Non-blocking only while opening: a FIFO nobody reads fails at once instead of hanging.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 bool endsWithLineBreak(const QByteArray& name, int fd)
 {
@@ -67,7 +84,7 @@ QString writeAll(int fd, const std::string& bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return recordmessages::reasonForErrno(written < 0 ? errno : ENOSPC);
+            return fileErrorReason(written < 0 ? errno : ENOSPC);
         done += std::size_t(written);
     }
     return {};
@@ -77,7 +94,7 @@ QString syncAndCheck(int fd, bool unsynced)
 {
     // Pipes and devices cannot be synced (EINVAL); what was written to them has gone anyway.
     if (unsynced && fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        return recordmessages::reasonForErrno(errno);
+        return fileErrorReason(errno);
     // Writes to a removed file still succeed, into a file nobody can open: stop instead.
     struct stat status {
     };
@@ -97,48 +114,59 @@ void blockWriteSignals()
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 
+// Writes the pieces queued when it is called, one at a time, each outside the lock; they stay
+// counted against the bound until written. Returns why a write failed, or nothing.
+QString writeQueued(RecordFileShared& s, bool& wrote)
+{
+    std::unique_lock lock(s.mutex);
+    for (std::size_t count = s.pieces.size(); count > 0; --count) {
+        std::string piece = std::move(s.pieces.front());
+        s.pieces.pop_front();
+        s.queued -= qsizetype(piece.size());
+        s.writing = qsizetype(piece.size());
+        lock.unlock();
+        QString failure = writeAll(s.fd, piece);
+        wrote = true;
+        piece = {};
+        lock.lock();
+        s.writing = 0;
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return {};
+}
+
 void writeUntilClosed(const std::shared_ptr<RecordFileShared>& shared)
 {
     blockWriteSignals();
     RecordFileShared& s = *shared;
-    std::string writing;
     auto lastSync = std::chrono::steady_clock::now();
     bool unsynced = false;
-    qint64 lostReported = 0;
     for (;;) {
         bool closing = false;
-        qint64 lost = 0;
         {
             std::unique_lock lock(s.mutex);
             s.wake.wait_for(lock, kWriteInterval,
-                            [&] { return s.closing || s.queued.size() >= kWakeBytes; });
-            writing.clear();
-            writing.swap(s.queued);
+                            [&] { return s.closing || s.queued >= qsizetype(kPieceBytes); });
             closing = s.closing;
-            lost = s.lost;
         }
-        QString failure = writeAll(s.fd, writing);
-        unsynced = unsynced || !writing.empty();
+        QString failure = writeQueued(s, unsynced);
         const auto now = std::chrono::steady_clock::now();
         if (failure.isEmpty() && (closing || now - lastSync >= kSyncInterval)) {
             failure = syncAndCheck(s.fd, unsynced);
             unsynced = false;
             lastSync = now;
         }
-        if (writing.capacity() > kKeptCapacity)
-            std::string().swap(writing);
 
         std::lock_guard lock(s.mutex);
         if (!failure.isEmpty()) {
-            s.failed = true;
-            s.queued.clear();
-            if (s.events.failed)
-                s.events.failed(failure);
-        } else if (lost != lostReported && s.events.lost) {
-            s.events.lost(lost);
-            lostReported = lost;
+            s.stopped = true;
+            s.pieces.clear();
+            s.queued = 0;
+            if (s.failed)
+                s.failed(failure);
         }
-        if (s.failed || closing) {
+        if (s.stopped || closing) {
             ::close(s.fd);
             s.finished = true;
             s.done.notify_all();
@@ -148,32 +176,35 @@ void writeUntilClosed(const std::shared_ptr<RecordFileShared>& shared)
 }
 } // namespace
 
-std::unique_ptr<RecordFile> RecordFile::open(const QString& path, Events events, QString* reason,
+std::unique_ptr<RecordFile> RecordFile::open(const QString& path, Failed failed, int* error,
                                              qsizetype maxQueued)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking only while opening: a FIFO nobody reads fails at once instead of hanging.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    const QByteArray name = nativename::encode(path);
+    const int fd = openForAppend(name);
     if (fd < 0) {
-        *reason = recordmessages::reasonForErrno(errno);
+        *error = errno;
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<RecordFile>(
-        new RecordFile(fd, endsWithLineBreak(name, fd), std::move(events), maxQueued));
+        new RecordFile(fd, endsWithLineBreak(name, fd), std::move(failed), maxQueued));
 }
 
-std::unique_ptr<RecordFile> RecordFile::adopt(int fd, Events events, qsizetype maxQueued)
+std::unique_ptr<RecordFile> RecordFile::adopt(int fd, Failed failed, qsizetype maxQueued)
 {
     // A file that is appended to is read for its last byte through a name of its own.
     const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
     return std::unique_ptr<RecordFile>(
-        new RecordFile(fd, endsWithLineBreak(name, fd), std::move(events), maxQueued));
+        new RecordFile(fd, endsWithLineBreak(name, fd), std::move(failed), maxQueued));
 }
 
-RecordFile::RecordFile(int fd, bool endsAtLineStart, Events events, qsizetype maxQueued)
-    : shared_(std::make_shared<RecordFileShared>(fd, maxQueued, std::move(events))),
+int RecordFile::openDescriptor(const QString& path)
+{
+    const int fd = openForAppend(nativename::encode(path));
+    return fd >= 0 ? fd : -errno;
+}
+
+RecordFile::RecordFile(int fd, bool endsAtLineStart, Failed failed, qsizetype maxQueued)
+    : shared_(std::make_shared<RecordFileShared>(fd, maxQueued, std::move(failed))),
       writer_(writeUntilClosed, shared_), endsAtLineStart_(endsAtLineStart)
 {
 }
@@ -187,15 +218,20 @@ void RecordFile::append(QByteArrayView bytes)
 {
     RecordFileShared& s = *shared_;
     std::lock_guard lock(s.mutex);
-    if (s.failed || s.closing)
+    if (s.stopped || s.closing)
         return;
-    if (qsizetype(s.queued.size()) + bytes.size() > s.maxQueued) {
+    if (s.queued + s.writing + bytes.size() > s.maxQueued) {
         s.lost += bytes.size();
         return;
     }
-    const bool wasBelow = s.queued.size() < kWakeBytes;
-    s.queued.append(bytes.data(), bytes.size());
-    if (wasBelow && s.queued.size() >= kWakeBytes)
+    if (s.pieces.empty() || s.pieces.back().size() + bytes.size() > kPieceBytes) {
+        s.pieces.emplace_back();
+        s.pieces.back().reserve(std::max(kPieceBytes, std::size_t(bytes.size())));
+    }
+    s.pieces.back().append(bytes.data(), bytes.size());
+    const bool wasBelow = s.queued < qsizetype(kPieceBytes);
+    s.queued += bytes.size();
+    if (wasBelow && s.queued >= qsizetype(kPieceBytes))
         s.wake.notify_one();
 }
 
@@ -215,7 +251,7 @@ void RecordFile::close(std::chrono::milliseconds wait)
     s.wake.notify_one();
     const bool finished = s.done.wait_for(lock, wait, [&] { return s.finished; });
     if (!finished)
-        s.events = {};
+        s.failed = {};
     lock.unlock();
     if (finished)
         writer_.join();

@@ -1,13 +1,46 @@
 #include "terminal/recordmessages.h"
 
-#include <cerrno>
+#include <QLocale>
+#include <QTime>
 
 namespace recordmessages
 {
 
-QString running(const QString& fileName)
+namespace
 {
-    return QStringLiteral("Запись: %1").arg(fileName);
+struct FormTexts {
+    QString name;
+    QString word;
+};
+
+FormTexts formTexts(RecordFormat format)
+{
+    switch (format) {
+    case RecordFormat::Raw:
+        return {QStringLiteral("Байты устройства без изменений"), QStringLiteral("байты")};
+    case RecordFormat::TextWithTimes:
+        return {QStringLiteral("Текст со временем строк"), QStringLiteral("текст со временем")};
+    case RecordFormat::Text:
+        break;
+    }
+    return {QStringLiteral("Текст, как в логе"), QStringLiteral("текст")};
+}
+} // namespace
+
+QString formName(RecordFormat format)
+{
+    return formTexts(format).name;
+}
+
+QString formWord(RecordFormat format)
+{
+    return formTexts(format).word;
+}
+
+QString running(RecordFormat format, const QString& shownName, bool brief)
+{
+    return (brief ? QStringLiteral("%1: %2") : QStringLiteral("Запись, %1: %2"))
+        .arg(formWord(format), shownName);
 }
 
 QString notStarted(const QString& reason)
@@ -22,34 +55,23 @@ QString stopped(const QString& reason)
 
 QString lost(qint64 bytes)
 {
-    return QStringLiteral("потеряно %1 байт").arg(bytes);
+    return QStringLiteral("потеряно %1 байт").arg(QLocale(QLocale::Russian).toString(bytes));
 }
 
-QString reasonForErrno(int error)
+QString lagging(const QString& path)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("диск заполнен");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет доступа");
-    case EROFS:
-        return QStringLiteral("диск только для чтения");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("нет такой папки");
-    case EISDIR:
-        return QStringLiteral("это папка");
-    case EFBIG:
-        return QStringLiteral("файл слишком велик");
-    case EPIPE:
-        return QStringLiteral("канал закрыт");
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    default:
-        return QStringLiteral("ошибка записи (errno %1)").arg(error);
-    }
+    return QStringLiteral("Запись не успевает за устройством: часть данных пропускается, "
+                          "их счёт — в строке состояния.\n%1")
+        .arg(path);
+}
+
+QString failure(const QString& reason, bool wasRunning, const QString& path)
+{
+    const QString what =
+        wasRunning ? QStringLiteral("Запись прервана в %1: %2")
+                         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), reason)
+                   : notStarted(reason);
+    return what + u'\n' + path;
 }
 
 QString fileRemoved()

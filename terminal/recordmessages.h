@@ -1,17 +1,26 @@
 #pragma once
 
+#include "terminal/recordformat.h"
+
 #include <QString>
 
-// What the status bar's record panel says, and why a record could not go on, in Russian.
+// What the window says about a record, in Russian.
 namespace recordmessages
 {
-QString running(const QString& fileName);
+// The form as the record dialog offers it, and in a word for the status panel.
+QString formName(RecordFormat format);
+QString formWord(RecordFormat format);
+
+// brief leaves out the word "Запись", where room is short.
+QString running(RecordFormat format, const QString& shownName, bool brief = false);
 QString notStarted(const QString& reason);
 QString stopped(const QString& reason);
 // Appended to the running text when the disk fell so far behind that data had to be dropped.
 QString lost(qint64 bytes);
+// The message bar's texts: what happened, in the first line, and the file's full path.
+QString lagging(const QString& path);
+QString failure(const QString& reason, bool wasRunning, const QString& path);
 
-// The reason for a failed open, write or sync with this errno.
-QString reasonForErrno(int error);
+// The reason when the file was removed while recorded to.
 QString fileRemoved();
 } // namespace recordmessages

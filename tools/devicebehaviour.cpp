@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 using namespace quellon;
+
+namespace
+{
+constexpr std::size_t kNumberDigits = 8;
+} // namespace
 
 void DeviceBehaviour::deliver(std::span<const std::uint8_t> bytes)
 {
@@ -16,10 +22,12 @@ void DeviceBehaviour::deliver(std::span<const std::uint8_t> bytes)
     }
 }
 
-void DeviceBehaviour::setStreaming(std::vector<std::uint8_t> packet)
+void DeviceBehaviour::setStreaming(std::vector<std::uint8_t> packet, bool numbered)
 {
     std::lock_guard lock(mutex_);
     streaming_ = std::move(packet);
+    numbered_ = numbered && streaming_.size() >= kNumberDigits;
+    streamed_ = 0;
 }
 
 void DeviceBehaviour::stallIn()
@@ -66,10 +74,16 @@ std::optional<DeviceBehaviour::InAnswer> DeviceBehaviour::answerIn(std::size_t r
         }
         return answer;
     }
-    if (!streaming_.empty())
-        return InAnswer{
-            0, {streaming_.begin(), streaming_.begin() + std::min(room, streaming_.size())}};
-    return std::nullopt;
+    if (streaming_.empty())
+        return std::nullopt;
+    InAnswer answer{0,
+                    {streaming_.begin(), streaming_.begin() + std::min(room, streaming_.size())}};
+    if (numbered_ && answer.bytes.size() >= kNumberDigits) {
+        char number[kNumberDigits + 1];
+        std::snprintf(number, sizeof number, "%08x", unsigned(streamed_++));
+        std::copy_n(number, kNumberDigits, answer.bytes.begin());
+    }
+    return answer;
 }
 
 std::optional<int> DeviceBehaviour::answerControl(const ControlSetup& setup) const

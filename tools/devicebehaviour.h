@@ -28,8 +28,10 @@ public:
 
     // Queues bytes for 0x81, cut into packets of up to 64 bytes; each read takes one packet.
     void deliver(std::span<const std::uint8_t> bytes);
-    // While not empty, a read that finds nothing queued gets this packet at once.
-    void setStreaming(std::vector<std::uint8_t> packet);
+    // While not empty, a read that finds nothing queued gets this packet at once. Numbered, its
+    // first eight bytes are replaced by how many packets were streamed before it, in hex, so that
+    // a gap in what arrives can be seen.
+    void setStreaming(std::vector<std::uint8_t> packet, bool numbered = false);
     // Halts 0x81: reads fail with a stall until the host clears the halt.
     void stallIn();
     // While set, the poll's control request (vendor request 0) gets no answer and times out.
@@ -60,6 +62,8 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::vector<std::uint8_t>> packets_;
     std::vector<std::uint8_t> streaming_;
+    bool numbered_ = false;
+    std::uint32_t streamed_ = 0;
     OutListener outListener_;
     bool inHalted_ = false;
     bool pollUnanswered_ = false;

@@ -89,9 +89,9 @@ void EmulatedDevice::deliver(std::string_view bytes)
     behaviour_.deliver({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
-void EmulatedDevice::setStreaming(std::vector<std::uint8_t> packet)
+void EmulatedDevice::setStreaming(std::vector<std::uint8_t> packet, bool numbered)
 {
-    behaviour_.setStreaming(std::move(packet));
+    behaviour_.setStreaming(std::move(packet), numbered);
 }
 
 void EmulatedDevice::setOutListener(DeviceBehaviour::OutListener listener)

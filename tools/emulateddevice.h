@@ -56,8 +56,9 @@ public:
     // queued the device stays silent: reads time out.
     void deliver(std::span<const std::uint8_t> bytes) { behaviour_.deliver(bytes); }
     void deliver(std::string_view bytes);
-    // While not empty, every read with nothing queued gets this packet at once.
-    void setStreaming(std::vector<std::uint8_t> packet);
+    // While not empty, every read with nothing queued gets this packet at once; numbered, its
+    // first eight bytes count the packets streamed before it, in hex.
+    void setStreaming(std::vector<std::uint8_t> packet, bool numbered = false);
     // Halts 0x81 until the host clears the halt: reads fail with LIBUSB_ERROR_PIPE.
     void stallIn() { behaviour_.stallIn(); }
     // While set, the poll's control request is never answered and times out.

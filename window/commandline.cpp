@@ -3,6 +3,7 @@
 #include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -51,12 +52,48 @@ QString chooseRecord(const QCommandLineParser& parser, const Options& options,
         chosen.recordFormat = RecordFormat(int(format));
         chosen.recordPath = parser.value(record);
         if (chosen.recordPath.isEmpty())
-            return QStringLiteral("the record needs a file name.");
+            return needsValue(record, record.names().constFirst());
     }
     if (given.size() > 1)
-        return QStringLiteral("%1 cannot be used together.")
+        return QStringLiteral("%1 cannot be used together")
             .arg(given.join(QStringLiteral(" and ")));
     return {};
+}
+
+QString dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString needsValue(const QCommandLineOption& option, const QString& name)
+{
+    const QString what = option.valueName() == QLatin1String("file")
+                             ? QStringLiteral("a file name")
+                             : QStringLiteral("a ") + option.valueName();
+    return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
+}
+
+// Qt's parser words its mistakes in capitalised sentences of its own; they are said here as the
+// program's other messages are.
+QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
+                     const QList<QCommandLineOption>& options)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("unknown option '%1'").arg(dashed(parser.unknownOptionNames()[0]));
+    for (const QCommandLineOption& option : options) {
+        for (const QString& name : option.names()) {
+            // A value is missing only at the end: the parser takes any next argument as one.
+            if (!option.valueName().isEmpty() && arguments.constLast() == dashed(name))
+                return needsValue(option, name);
+            const QString withValue = dashed(name) + u'=';
+            if (option.valueName().isEmpty() &&
+                std::any_of(arguments.begin(), arguments.end(),
+                            [&](const QString& given) { return given.startsWith(withValue); }))
+                return QStringLiteral("option '%1' takes no value").arg(dashed(name));
+        }
+    }
+    QString text = parser.errorText();
+    return text.left(1).toLower() + text.mid(1).chopped(text.endsWith(u'.') ? 1 : 0);
 }
 
 } // namespace
@@ -68,12 +105,13 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
         "Debug terminal for the Quellon USB device (1002:6666): shows what the device "
         "sends, as text or as a hex dump, and sends it what is typed in the log."));
     const CommonOptions common;
-    common.addTo(parser);
     const Options options;
-    parser.addOptions({options.record, options.recordTimes, options.recordRaw, options.lineTimes});
+    QList<QCommandLineOption> all = common.options();
+    all.append({options.record, options.recordTimes, options.recordRaw, options.lineTimes});
+    parser.addOptions(all);
 
     if (!parser.parse(arguments))
-        return failure(parser.errorText());
+        return failure(parseFailure(parser, arguments, all));
     if (common.help(parser)) {
         // Without a QCoreApplication Qt cannot know the program's name and puts a placeholder.
         return {std::nullopt,
@@ -83,7 +121,7 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     if (common.version(parser))
         return {std::nullopt, programName + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
     if (!parser.positionalArguments().isEmpty())
-        return failure(QStringLiteral("unexpected argument '%1'.")
+        return failure(QStringLiteral("unexpected argument '%1'")
                            .arg(parser.positionalArguments().constFirst()));
     CommandLineOptions chosen;
     chosen.lineTimes = parser.isSet(options.lineTimes);

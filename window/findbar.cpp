@@ -14,6 +14,8 @@ namespace
 {
 // Well under a frame, so that typing and the stream both go on while a full log is scanned.
 constexpr std::chrono::microseconds kSlice{4000};
+const QString kNoMatch = QStringLiteral("Нет совпадений");
+const QColor kNoMatchBase(0xf9, 0xd6, 0xd5);
 
 QToolButton* addButton(QWidget* parent, QLayout* layout, const QString& text, const QString& tip)
 {
@@ -34,9 +36,16 @@ FindBar::FindBar(LogView& view, QWidget* parent) : QWidget(parent), view_(view)
     query_->setObjectName(QStringLiteral("findQuery"));
     query_->setPlaceholderText(QStringLiteral("Найти в логе"));
     query_->installEventFilter(this);
+    queryPalette_ = query_->palette();
     layout->addWidget(query_, 1);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("findCount"));
+    count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the usual counts from the start, so the query field does not shrink as it grows.
+    const QString widestUsual =
+        QStringLiteral("%1 из %1…").arg(QLocale(QLocale::Russian).toString(9'999'999));
+    count_->setMinimumWidth(std::max(count_->fontMetrics().horizontalAdvance(widestUsual),
+                                     count_->fontMetrics().horizontalAdvance(kNoMatch)));
     layout->addWidget(count_);
     QToolButton* previous =
         addButton(this, layout, QStringLiteral("▲"), QStringLiteral("Предыдущее (Shift+F3)"));
@@ -62,6 +71,8 @@ FindBar::FindBar(LogView& view, QWidget* parent) : QWidget(parent), view_(view)
 
 void FindBar::open()
 {
+    if (!view_.selection().isEmpty())
+        query_->setText(view_.selection().firstLine(view_.store()));
     show();
     query_->setFocus();
     query_->selectAll();
@@ -129,13 +140,14 @@ void FindBar::findPrevious()
 void FindBar::updateCount()
 {
     const LogSearch& search = view_.search();
+    const bool complete = search.isComplete(view_.store());
+    markNoMatch(!query_->text().isEmpty() && complete && search.count() == 0);
     if (query_->text().isEmpty()) {
         count_->clear();
         return;
     }
-    const bool complete = search.isComplete(view_.store());
     if (complete && search.count() == 0) {
-        count_->setText(QStringLiteral("Нет совпадений"));
+        count_->setText(kNoMatch);
         return;
     }
     const std::optional<LogPosition> current = view_.currentMatch();
@@ -145,6 +157,14 @@ void FindBar::updateCount()
     count_->setText(QStringLiteral("%1 из %2%3")
                         .arg(index, russian.toString(qulonglong(search.count())))
                         .arg(complete ? QString() : QStringLiteral("…")));
+}
+
+void FindBar::markNoMatch(bool marked)
+{
+    QPalette palette = queryPalette_;
+    if (marked)
+        palette.setColor(QPalette::Base, kNoMatchBase);
+    query_->setPalette(palette);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)

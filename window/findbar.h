@@ -17,6 +17,7 @@ class FindBar : public QWidget
 public:
     explicit FindBar(LogView& view, QWidget* parent = nullptr);
 
+    // Opens the bar; a selection in the log becomes the query (its first line).
     void open();
     void close();
     void findNext();
@@ -33,10 +34,12 @@ private:
     void scanSlice();
     void logChanged();
     void updateCount();
+    void markNoMatch(bool marked);
 
     LogView& view_;
     QLineEdit* query_ = nullptr;
     QLabel* count_ = nullptr;
     QCheckBox* matchCase_ = nullptr;
     QTimer scanTimer_;
+    QPalette queryPalette_;
 };

@@ -1,14 +1,12 @@
 #include "window/logpanel.h"
 
+#include "window/filedialog.h"
 #include "window/findbar.h"
 #include "window/logactions.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
 
 #include <QAction>
-#include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -33,18 +31,30 @@ LogPanel::LogPanel(QWidget* parent) : QWidget(parent)
 
 void LogPanel::saveLogAs()
 {
-    const QString name = QDir::home().filePath(
-        QStringLiteral("quellon-%1.log")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить лог"), name,
-                                     QStringLiteral("Логи (*.log *.txt);;Все файлы (*)"));
-    if (path.isEmpty())
-        return;
+    auto* dialog = new FileDialog(this, QStringLiteral("Сохранить лог"));
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters({QStringLiteral("Логи (*.log *.txt)"), QStringLiteral("Все файлы (*)")});
+    dialog->selectFile(FileDialog::suggestedPath());
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { save(dialog->selectedFiles().value(0)); });
+    dialog->open();
+}
+
+void LogPanel::save(const QString& path)
+{
     const QString failure = saveLog(view_->store(), path, view_->lineTimes());
-    if (!failure.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Лог не сохранён"),
-                             QStringLiteral("Не удалось записать %1:\n%2").arg(path, failure));
+    if (failure.isEmpty()) {
+        emit saved(path);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Лог не сохранён"),
+                                QStringLiteral("Не удалось записать %1:\n%2").arg(path, failure),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("saveFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void LogPanel::keyPressEvent(QKeyEvent* event)

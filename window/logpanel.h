@@ -17,10 +17,15 @@ public:
     // Asks for a file and writes the log to it; a failure is shown with its reason.
     void saveLogAs();
 
+signals:
+    void saved(const QString& path);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void save(const QString& path);
+
     LogView* view_ = nullptr;
     FindBar* findBar_ = nullptr;
 };

@@ -2,24 +2,49 @@
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
 #include "terminal/devicelistcommand.h"
+#include "terminal/nativename.h"
+#include "terminal/recordfile.h"
 #include "terminal/terminationsignals.h"
 #include "window/applicationstart.h"
 #include "window/commandline.h"
 #include "window/mainwindow.h"
+#include "window/qttranslations.h"
 
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
 
+// Every byte of a file name is kept, also where it is not UTF-8.
 QStringList argumentList(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(nativename::decode(argv[i]));
     return arguments;
+}
+
+// A record asked for that cannot start ends the program before any window opens: an overnight
+// record must not fail unseen. Sets held to the file, opened, to be kept open until the window's
+// record has opened it too (a FIFO's reader would see its end in between), or to -1 where there
+// is no record; false where the record cannot start.
+bool openRecord(const RecordTarget& record, int& held)
+{
+    held = -1;
+    if (record.path.isEmpty())
+        return true;
+    const int fd = RecordFile::openDescriptor(record.path);
+    if (fd < 0) {
+        std::fprintf(stderr, "quellon-debug-terminal: cannot record to '%s': %s\n",
+                     nativename::encode(record.path).constData(), std::strerror(-fd));
+        return false;
+    }
+    held = fd;
+    return true;
 }
 
 } // namespace
@@ -37,8 +62,13 @@ int main(int argc, char* argv[])
         LibusbApi api;
         return runDeviceListCommand(api, "quellon-debug-terminal");
     }
+    const RecordTarget record{options.recordPath, options.recordFormat};
+    int heldRecord = -1;
+    if (!openRecord(record, heldRecord))
+        return EXIT_FAILURE;
 
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
+    installQtTranslations();
     // The same icon and name as the installed desktop entry, so docks group the window with it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quellon-debug-terminal.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("quellon-debug-terminal"));
@@ -46,7 +76,9 @@ int main(int argc, char* argv[])
     AlsaTone tone;
     UsbConnection connection(api, tone);
     connection.setPort(options.devicePort.toStdString());
-    MainWindow window(connection, {options.recordPath, options.recordFormat});
+    MainWindow window(connection, record);
+    if (heldRecord >= 0)
+        ::close(heldRecord);
     if (options.lineTimes)
         window.showLineTimes();
     TerminationSignals termination;

@@ -7,27 +7,31 @@
 #include "window/logactions.h"
 #include "window/logpanel.h"
 #include "window/logview.h"
+#include "window/messagebar.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
 #include "window/sendcontrol.h"
 #include "window/sendpanel.h"
+#include "window/statusnote.h"
+#include "window/statuspanel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace
 {
 constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
-constexpr int kMinStatusWidth = 150;
 constexpr int kFlashMs = 150;
 constexpr int kFrameLookMs = 20;
 constexpr int kFrameLooks = 100; // two seconds
@@ -41,12 +45,21 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     showDevicePort(QString::fromStdString(connection.port()));
     auto* logPanel = new LogPanel(this);
     logView_ = logPanel->view();
-    setCentralWidget(logPanel);
+    // The message bar sits between the log and the status bar.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(logPanel, 1);
+    messageBar_ = new MessageBar(central);
+    messageBar_->setObjectName(QStringLiteral("messageBar"));
+    layout->addWidget(messageBar_);
+    setCentralWidget(central);
     // What is being sent shows under the log, across the window's width.
     auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
     logPanel->layout()->addWidget(sending->panel());
     buildToolBar();
-    buildStatusBar();
+    buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     resize(kOuterSize);
@@ -95,23 +108,16 @@ void MainWindow::buildToolBar()
     toolBar->addWidget(hexSwitch_);
     connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
 
-    QAction* record = (new RecordControl(recorder_, this))->action();
+    QAction* record = (new RecordControl(recorder_, *messageBar_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
 }
 
-void MainWindow::buildStatusBar()
+void MainWindow::buildStatusBar(LogPanel& logPanel)
 {
-    statusText_ = new QLabel(statustexts::notConnected(), this);
+    statusText_ = new StatusPanel(this);
     statusText_->setObjectName(QStringLiteral("statusText"));
-    statusText_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    // Wide enough for the longest state in the font it is drawn with, not only for the first.
-    const QFontMetrics metrics(statusText_->font());
-    int widest = kMinStatusWidth;
-    for (const QString& text : statustexts::all())
-        widest = std::max(widest, metrics.horizontalAdvance(text) + 2 * statusText_->frameWidth() +
-                                      2 * metrics.averageCharWidth());
-    statusText_->setMinimumWidth(widest);
+    statusText_->setText(statustexts::notConnected());
 
     auto* recordPanel = new RecordPanel(recorder_, this);
     recordPanel->setObjectName(QStringLiteral("recordPanel"));
@@ -119,6 +125,12 @@ void MainWindow::buildStatusBar()
     statusBar()->setSizeGripEnabled(true);
     statusBar()->addWidget(statusText_);
     statusBar()->addWidget(recordPanel, 1);
+    auto* note = new StatusNote(*recordPanel, this);
+    note->setObjectName(QStringLiteral("statusNote"));
+    statusBar()->addWidget(note, 1);
+    connect(&logPanel, &LogPanel::saved, note, [note](const QString& path) {
+        note->showNote(QStringLiteral("Лог сохранён: %1").arg(QFileInfo(path).fileName()));
+    });
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)

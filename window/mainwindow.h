@@ -15,7 +15,9 @@
 
 class QCheckBox;
 class QLabel;
+class LogPanel;
 class LogView;
+class MessageBar;
 class UsbConnection;
 
 // The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
@@ -39,6 +41,7 @@ public:
     bool deviceLinkStopped() const { return !worker_; }
     // Shows the time column in the form last chosen, for this run only.
     void showLineTimes();
+    Recorder& recorder() { return recorder_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +49,7 @@ protected:
 
 private:
     void buildToolBar();
-    void buildStatusBar();
+    void buildStatusBar(LogPanel& logPanel);
     void startDeviceLink(UsbWorker::Timing timing);
     bool stopDeviceLink(QDeadlineTimer deadline);
     void showDevicePort(const QString& port);
@@ -69,6 +72,7 @@ private:
     Settings settings_;
     SendQueue sendQueue_;
     LogView* logView_ = nullptr;
+    MessageBar* messageBar_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;

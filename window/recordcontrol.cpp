@@ -1,19 +1,25 @@
 #include "window/recordcontrol.h"
 
 #include "terminal/recorder.h"
+#include "terminal/recordmessages.h"
+#include "window/messagebar.h"
 #include "window/recorddialog.h"
 #include "window/recordicon.h"
 
 #include <QAction>
-#include <QDate>
-#include <QDir>
+#include <QFileInfo>
 
-RecordControl::RecordControl(Recorder& recorder, QWidget* window)
-    : QObject(window), recorder_(recorder), window_(window),
-      action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this)),
-      last_{QDir::home().filePath(
-                QStringLiteral("quellon-%1.log").arg(QDate::currentDate().toString(Qt::ISODate))),
-            RecordFormat::Text}
+namespace
+{
+QString chooseAnother()
+{
+    return QStringLiteral("Выбрать другой файл…");
+}
+} // namespace
+
+RecordControl::RecordControl(Recorder& recorder, MessageBar& messages, QWidget* window)
+    : QObject(window), recorder_(recorder), messages_(messages), window_(window),
+      action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this))
 {
     action_->setCheckable(true);
     showRecording(false);
@@ -21,10 +27,15 @@ RecordControl::RecordControl(Recorder& recorder, QWidget* window)
     connect(action_, &QAction::triggered, this, &RecordControl::toggled);
     connect(&recorder_, &Recorder::started, this, [this](const RecordTarget& target) {
         last_ = target;
+        lossShown_ = false;
+        // What the bar said is dealt with once a record runs again.
+        messages_.hide();
         showRecording(true);
     });
     connect(&recorder_, &Recorder::stopped, this, [this] { showRecording(false); });
-    connect(&recorder_, &Recorder::failed, this, [this] { showRecording(false); });
+    connect(&recorder_, &Recorder::failed, this, &RecordControl::failed);
+    connect(&recorder_, &Recorder::lostBytes, this, &RecordControl::lostBytes);
+    connect(&messages_, &MessageBar::actionClicked, this, &RecordControl::askForFile);
 }
 
 void RecordControl::toggled(bool on)
@@ -39,7 +50,10 @@ void RecordControl::toggled(bool on)
 
 void RecordControl::askForFile()
 {
-    auto* dialog = new RecordDialog(last_, window_);
+    RecordTarget offered = last_;
+    if (offered.path.isEmpty())
+        offered.path = FileDialog::suggestedPath();
+    auto* dialog = new RecordDialog(offered, window_);
     dialog->setObjectName(QStringLiteral("recordDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
@@ -50,9 +64,34 @@ void RecordControl::askForFile()
     dialog->open();
 }
 
+void RecordControl::failed(const QString& path, const QString& reason, bool wasRunning)
+{
+    // Offered again for correction, also where the command line named it.
+    last_ = recorder_.target();
+    showRecording(false);
+    messages_.showMessage(
+        MessageBar::Level::Error,
+        recordmessages::failure(reason, wasRunning, QFileInfo(path).absoluteFilePath()),
+        chooseAnother());
+}
+
+void RecordControl::lostBytes()
+{
+    // Once a record: the status panel counts on.
+    if (std::exchange(lossShown_, true))
+        return;
+    messages_.showMessage(MessageBar::Level::Warning,
+                          recordmessages::lagging(QFileInfo(last_.path).absoluteFilePath()),
+                          chooseAnother());
+}
+
 void RecordControl::showRecording(bool on)
 {
     action_->setChecked(on);
-    action_->setToolTip(on ? QStringLiteral("Остановить запись в файл")
+    action_->setIcon(on ? recordingIcon() : recordIcon());
+    action_->setToolTip(on ? QStringLiteral("Идёт запись в файл %1\nФормат: %2\nНажмите, чтобы "
+                                            "остановить")
+                                 .arg(QFileInfo(last_.path).absoluteFilePath(),
+                                      recordmessages::formName(last_.format))
                            : QStringLiteral("Записывать всё, что приходит, в файл"));
 }

@@ -1,10 +1,12 @@
 #include "window/recorddialog.h"
 
-RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFileDialog(parent)
+#include "terminal/recordmessages.h"
+
+#include <QFileInfo>
+
+RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent)
+    : FileDialog(parent, QStringLiteral("Записывать в файл (дописывается в конец)"))
 {
-    setWindowTitle(QStringLiteral("Записывать в файл (дописывается в конец)"));
-    // Qt's own dialog on every desktop: some native ones warn about overwriting regardless.
-    setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontConfirmOverwrite);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
@@ -16,7 +18,21 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent) : QFi
     // Every filter lists every file: the choice among them is the record's format.
     setNameFilters(filters());
     selectNameFilter(filters().value(int(suggested.format)));
-    selectFile(suggested.path);
+    offer(suggested.path);
+}
+
+void RecordDialog::offer(const QString& path)
+{
+    // A folder that is missing (why a record failed, perhaps) cannot be shown: the dialog opens
+    // in the nearest one that is there, with the rest of the path as the name, to be corrected.
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    QString name = QFileInfo(path).fileName();
+    while (!folder.isDir() && !folder.isRoot()) {
+        name = folder.fileName() + u'/' + name;
+        folder.setFile(folder.path());
+    }
+    setDirectory(folder.absoluteFilePath());
+    selectFile(name);
 }
 
 RecordTarget RecordDialog::target() const
@@ -33,15 +49,15 @@ QStringList RecordDialog::filters()
 
 QString RecordDialog::textFilter()
 {
-    return QStringLiteral("Текст, как в логе (*)");
+    return recordmessages::formName(RecordFormat::Text) + QStringLiteral(" (*)");
 }
 
 QString RecordDialog::timesFilter()
 {
-    return QStringLiteral("Текст со временем строк (*)");
+    return recordmessages::formName(RecordFormat::TextWithTimes) + QStringLiteral(" (*)");
 }
 
 QString RecordDialog::rawFilter()
 {
-    return QStringLiteral("Байты устройства без изменений (*)");
+    return recordmessages::formName(RecordFormat::Raw) + QStringLiteral(" (*)");
 }

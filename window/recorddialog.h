@@ -1,13 +1,12 @@
 #pragma once
 
 #include "terminal/recordformat.h"
-
-#include <QFileDialog>
+#include "window/filedialog.h"
 
 // Asks for the file a record appends to, and its format: the log's text, the same with the time of
 // every line, or the raw bytes. An
 // existing file is offered without an overwrite warning, since it is appended to, not replaced.
-class RecordDialog : public QFileDialog
+class RecordDialog : public FileDialog
 {
     Q_OBJECT
 public:
@@ -20,4 +19,7 @@ public:
     static QString textFilter();
     static QString timesFilter();
     static QString rawFilter();
+
+private:
+    void offer(const QString& path);
 };

@@ -15,9 +15,24 @@ void drawRecordIcon(QPainter& painter)
     painter.setBrush(QColor(220, 30, 30));
     painter.drawEllipse(QPointF(10.5, 10.5), 4.5, 4.5);
 }
+
+void drawRecordingIcon(QPainter& painter)
+{
+    painter.setPen(QPen(QColor(140, 0, 0), 1));
+    painter.setBrush(QColor(215, 25, 25));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(8, 8), 4, 4);
+}
 } // namespace
 
 QIcon recordIcon()
 {
     return QIcon::fromTheme(QStringLiteral("media-record"), drawnIcon(drawRecordIcon));
+}
+
+QIcon recordingIcon()
+{
+    return drawnIcon(drawRecordingIcon);
 }

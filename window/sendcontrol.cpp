@@ -1,20 +1,58 @@
 #include "window/sendcontrol.h"
 
 #include "device/usbconnection.h"
+#include "terminal/fileerror.h"
+#include "terminal/nativename.h"
 #include "terminal/pastebytes.h"
 #include "terminal/sendmessages.h"
 #include "terminal/sendqueue.h"
+#include "window/filedialog.h"
 #include "window/logactions.h"
 #include "window/sendpanel.h"
 #include "window/sendpausesdialog.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+struct FileStart {
+    QByteArray bytes;
+    int error = 0;
+};
+
+// Up to limit bytes from the start of a file, or the errno that stopped the read. Non-blocking:
+// a file that waits for data (/proc/kmsg) fails at once rather than holding the window.
+FileStart readStart(const QString& path, qint64 limit)
+{
+    const int fd = ::open(nativename::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {{}, errno};
+    FileStart start;
+    char buffer[64 * 1024];
+    while (start.bytes.size() < limit) {
+        const auto wanted = size_t(std::min<qint64>(sizeof buffer, limit - start.bytes.size()));
+        const ssize_t got = ::read(fd, buffer, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            start.error = got < 0 ? errno : 0;
+            break;
+        }
+        start.bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return start;
+}
+} // namespace
 
 SendControl::SendControl(SendQueue& queue, const UsbConnection& connection, LogActions& actions,
                          QWidget* window)
@@ -70,15 +108,10 @@ void SendControl::sendFile(const QString& path)
         panel_->showMessage(sendmessages::fileUnreadable(name, QStringLiteral("не обычный файл")));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        panel_->showMessage(sendmessages::fileUnreadable(name, file.errorString()));
-        return;
-    }
-    // Read up to one byte past the limit: files under /proc say they hold nothing.
-    const QByteArray bytes = file.read(kFileLimit + 1);
-    if (file.error() != QFileDevice::NoError)
-        panel_->showMessage(sendmessages::fileUnreadable(name, file.errorString()));
+    // Up to one byte past the limit: files under /proc say they hold nothing.
+    const auto [bytes, error] = readStart(path, kFileLimit + 1);
+    if (error != 0)
+        panel_->showMessage(sendmessages::fileUnreadable(name, fileErrorReason(error)));
     else if (bytes.size() > kFileLimit)
         panel_->showMessage(sendmessages::fileTooLarge(name, kFileLimit));
     else if (bytes.isEmpty())
@@ -89,11 +122,12 @@ void SendControl::sendFile(const QString& path)
 
 void SendControl::askForFile()
 {
-    auto* dialog = new QFileDialog(window_, QStringLiteral("Отправить файл в устройство"));
+    auto* dialog = new FileDialog(window_, QStringLiteral("Отправить файл в устройство"));
     dialog->setObjectName(QStringLiteral("sendFileDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // Only what can be sent: a pipe or a device could keep the window waiting.
+    dialog->setFilter(dialog->filter() & ~QDir::System);
     dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
     dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Файл:"));
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Тип:"));

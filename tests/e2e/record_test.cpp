@@ -2,19 +2,27 @@
 #include "terminal/statustexts.h"
 #include "tests/e2e/emulatedterminal.h"
 #include "tests/e2e/preloadedtest.h"
+#include "tests/e2e/scratchmount.h"
 #include "tests/e2e/terminalrequests.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
+#include "window/messagebar.h"
 #include "window/recordpanel.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // Names the format in test lists.
 void PrintTo(RecordFormat format, std::ostream* out)
@@ -106,6 +114,27 @@ protected:
             hex->click();
     }
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    // received: numbered blocks of 64 bytes, as read holds them, but for one run left out.
+    static void expectWholeBlocksAroundOneGap(const QByteArray& received, const QByteArray& read)
+    {
+        constexpr int kBlock = 64;
+        ASSERT_EQ(received.size() % kBlock, 0) << "a block was cut";
+        ASSERT_EQ(read.size() % kBlock, 0);
+        int gaps = 0;
+        qsizetype at = 0;
+        for (qsizetype from = 0; from < received.size(); from += kBlock) {
+            const QByteArray block = received.sliced(from, kBlock);
+            if (read.sliced(at, kBlock) != block) {
+                ++gaps;
+                at = read.indexOf(block, at);
+                ASSERT_GE(at, 0) << "a block not sent, or out of order, at " << from;
+            }
+            at += kBlock;
+        }
+        EXPECT_EQ(gaps, 1);
+        EXPECT_EQ(at, read.size()) << "the stream after the gap is not all there";
+    }
 
     QTemporaryDir dir_;
     EmulatedTerminal terminal_;
@@ -214,7 +243,7 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     startWindow({path("r"), GetParam()});
     const std::string packet = std::string(62, 's') + "\r\n";
     device_.setStreaming({packet.begin(), packet.end()});
-    // Counted in what the device sent: the log's text also holds separators.
+    // Bytes the device gave, not the log's text: its separators would count too.
     ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes().size() > 20 * 64; }, kWaitMs));
     window_->close();
     device_.setStreaming({});
@@ -243,6 +272,84 @@ TEST_P(RecordFormatE2ETest, TheRecordIsCompleteAfterTheWindowClosesWhileStreamin
     QByteArray blocks = read;
     blocks.replace("\r\n", "\n");
     EXPECT_TRUE(lines.join(u'\n').toUtf8() == blocks) << "the record differs from the blocks read";
+}
+
+// A disk that fills up while the device streams: the message bar says so, and the terminal
+// goes on polling.
+TEST_F(RecordE2ETest, AFullDiskStopsTheRecordWithAMessageAndTheTerminalPollsOn)
+{
+    ScratchMount small("size=64k");
+    if (!small.mounted())
+        GTEST_SKIP() << small.reason().toStdString();
+    const QString path = small.filePath(QStringLiteral("r.bin"));
+    startWindow({path, RecordFormat::Raw});
+    const std::string packet(64, 'f');
+    device_.setStreaming({packet.begin(), packet.end()});
+    auto* bar = window_->findChild<MessageBar*>(QStringLiteral("messageBar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 60'000))
+        << "no message after " << QFileInfo(path).size() << " bytes";
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Запись прервана в ")));
+    EXPECT_TRUE(bar->text().endsWith(QStringLiteral(": на диске нет места\n") + path))
+        << bar->text().toStdString();
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись прервана: на диске нет места"));
+    device_.setStreaming({});
+    const std::ptrdiff_t target = polls() + 5;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return polls() >= target; }, kWaitMs)) << "polling stopped";
+    EXPECT_TRUE(bar->isVisible());
+}
+
+// A raw record into a pipe that its reader does not read: drops are shown, and grow, while the
+// writer waits; once the reader reads, it gets whole blocks with one gap where they were
+// dropped, and the rest of the stream after it.
+TEST_F(RecordE2ETest, ARecordIntoAPipeNobodyReadsShowsItsLossAndKeepsWholeBlocks)
+{
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETPIPE_SZ, 4096);
+    // The emulator streams about 45 KB/s: a bound of 32 MB would take minutes to reach.
+    constexpr qsizetype kBound = 32 * 1024;
+    window_ = std::make_unique<MainWindow>(terminal_.connection, RecordTarget{});
+    window_->recorder().setQueueLimit(kBound);
+    ASSERT_TRUE(window_->recorder().start({path("fifo"), RecordFormat::Raw}));
+    window_->show();
+    device_.plugIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() >= 1; }, kWaitMs));
+    const std::string packet = std::string(62, 'p') + "\r\n";
+    device_.setStreaming({packet.begin(), packet.end()}, true);
+
+    const QRegularExpression lost(QStringLiteral("потеряно ([\\d\u00A0]+) байт"));
+    const auto lostNow = [&] {
+        const QRegularExpressionMatch match = lost.match(panel()->fullText());
+        return match.hasMatch() ? match.captured(1).remove(QChar(0xA0)).toLongLong() : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lostNow() > 0; }, 30'000)) << "no loss shown";
+    const qint64 first = lostNow();
+    EXPECT_TRUE(window_->findChild<MessageBar*>(QStringLiteral("messageBar"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lostNow() > first; }, 10'000)) << "the loss stays";
+
+    // Reads to the end: until the record has closed its side.
+    QByteArray received;
+    std::thread drainer([&] {
+        char buffer[65536];
+        for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) != 0;) {
+            if (got > 0)
+                received.append(buffer, got);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const qint64 afterReading = readBytes().size() + 20 * 64;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readBytes().size() > afterReading; }, kWaitMs));
+    device_.setStreaming({});
+    const qint64 lostAtLast = lostNow();
+    window_->close();
+    drainer.join();
+    ::close(reader);
+    std::cout << "[ figure   ] read " << readBytes().size() << ", recorded " << received.size()
+              << ", lost " << lostAtLast << " bytes\n";
+    expectWholeBlocksAroundOneGap(received, readBytes());
 }
 
 } // namespace

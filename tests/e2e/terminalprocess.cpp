@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTest>
 
-TerminalProcess::TerminalProcess()
+TerminalProcess::TerminalProcess(const QStringList& arguments)
 {
     QFile asoundrc(home_.filePath(QStringLiteral(".asoundrc")));
     asoundrc.open(QIODevice::WriteOnly);
@@ -16,7 +16,7 @@ TerminalProcess::TerminalProcess()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral(QUELLON_TERMINAL), {});
+    process_.start(QStringLiteral(QUELLON_TERMINAL), arguments);
     process_.waitForStarted();
 }
 

@@ -10,7 +10,7 @@
 class TerminalProcess
 {
 public:
-    TerminalProcess();
+    explicit TerminalProcess(const QStringList& arguments = {});
     ~TerminalProcess();
 
     bool running() const { return process_.state() != QProcess::NotRunning; }

@@ -38,7 +38,7 @@ EOF_FIELDS
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*)//; s/[[:space:]]//g')
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libusb-1.0-0 libasound2 \
-    fonts-liberation; do
+    qt6-translations-l10n fonts-liberation; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 

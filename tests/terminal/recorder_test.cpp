@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -113,7 +117,7 @@ TEST_F(RecorderTest, AFileThatCannotBeOpenedIsReportedAndNothingStarts)
     EXPECT_FALSE(recorder_.start({path("missing/r.log"), RecordFormat::Text}));
     EXPECT_FALSE(recorder_.isRecording());
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("нет такой папки"));
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("путь не найден"));
     EXPECT_FALSE(failed[0][2].toBool()) << "reported as a running record that stopped";
 }
 
@@ -131,6 +135,40 @@ TEST_F(RecorderTest, AWriteErrorStopsTheRecordAndTheLogGoesOn)
     receive("after");
     EXPECT_TRUE(log_.text().endsWith(QStringLiteral("after")));
     EXPECT_FALSE(QFile::exists(path("r.log"))) << "the stopped record wrote on";
+}
+
+// Behind a pipe that nobody reads the writer waits in a write that does not return; what the
+// record drops meanwhile is still reported, and the count grows.
+TEST_F(RecorderTest, DropsAreReportedWhileTheWriterWaitsForTheDisk)
+{
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QSignalSpy lost(&recorder_, &Recorder::lostBytes);
+    recorder_.setQueueLimit(64 * 1024);
+    ASSERT_TRUE(recorder_.start({path("fifo"), RecordFormat::Raw}));
+    const QByteArray block(64, 'b');
+    // Well past what the pipe and the queue hold.
+    for (int i = 0; i < 4096; ++i)
+        recorder_.received(block);
+    ASSERT_TRUE(lost.wait(3000)) << "no drop reported";
+    const qint64 first = lost.last()[0].toLongLong();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first % block.size(), 0) << "a block was cut";
+    for (int i = 0; i < 4096; ++i)
+        recorder_.received(block);
+    ASSERT_TRUE(lost.wait(3000)) << "the count did not grow";
+    EXPECT_GT(lost.last()[0].toLongLong(), first);
+    fcntl(reader, F_SETFL, 0);
+    std::thread drainer([reader] {
+        char chunk[65536];
+        while (read(reader, chunk, sizeof chunk) > 0) {
+        }
+    });
+    recorder_.stop();
+    drainer.join();
+    ::close(reader);
 }
 
 } // namespace

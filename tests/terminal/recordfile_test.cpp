@@ -1,3 +1,4 @@
+#include "terminal/nativename.h"
 #include "terminal/recordfile.h"
 #include "terminal/recordmessages.h"
 #include "tests/fakes/waituntil.h"
@@ -34,28 +35,25 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // What the writer thread reported, readable from the test thread.
-class ReportedEvents
+class ReportedFailures
 {
 public:
-    RecordFile::Events events()
+    RecordFile::Failed callback()
     {
-        return {[this](const QString& reason) {
-                    std::lock_guard lock(mutex_);
-                    failures_.append(reason);
-                },
-                [this](qint64 total) { lost_.store(total); }};
+        return [this](const QString& reason) {
+            std::lock_guard lock(mutex_);
+            failures_.append(reason);
+        };
     }
     QStringList failures() const
     {
         std::lock_guard lock(mutex_);
         return failures_;
     }
-    qint64 lost() const { return lost_.load(); }
 
 private:
     mutable std::mutex mutex_;
     QStringList failures_;
-    std::atomic<qint64> lost_{0};
 };
 
 class RecordFileTest : public testing::Test
@@ -63,15 +61,15 @@ class RecordFileTest : public testing::Test
 protected:
     std::unique_ptr<RecordFile> open(const QString& name, qsizetype maxQueued = 1 << 20)
     {
-        QString reason;
-        auto file = RecordFile::open(path(name), reported_.events(), &reason, maxQueued);
-        EXPECT_TRUE(file) << reason.toStdString();
+        int error = 0;
+        auto file = RecordFile::open(path(name), reported_.callback(), &error, maxQueued);
+        EXPECT_TRUE(file) << std::strerror(error);
         return file;
     }
     QString path(const QString& name) const { return dir_.filePath(name); }
 
     QTemporaryDir dir_;
-    ReportedEvents reported_;
+    ReportedFailures reported_;
 };
 
 TEST_F(RecordFileTest, AppendsToAnExistingFileAndKnowsWhetherItEndsMidLine)
@@ -107,19 +105,43 @@ TEST_F(RecordFileTest, WhatIsAppendedReachesTheFileWithoutAClose)
         << contents(path("r.log")).toStdString();
 }
 
-TEST_F(RecordFileTest, AnOpenThatFailsSaysWhy)
+// A FIFO that nobody has open fails at once rather than hanging the window in its open.
+TEST_F(RecordFileTest, AnOpenThatFailsGivesItsErrnoAndSoDoesTheDescriptorAlone)
 {
     QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_EQ(symlink("loop", QFile::encodeName(path("loop")).constData()), 0);
     struct Case {
-        QString name;
-        QString reason;
+        const char* name;
+        int error;
     };
-    for (const Case& c : {Case{QStringLiteral("missing/r.log"), QStringLiteral("нет такой папки")},
-                          Case{QStringLiteral("folder"), QStringLiteral("это папка")}}) {
-        QString reason;
-        EXPECT_EQ(RecordFile::open(path(c.name), reported_.events(), &reason), nullptr);
-        EXPECT_EQ(reason, c.reason) << c.name.toStdString();
+    for (const Case& c : {Case{"missing/r.log", ENOENT}, Case{"folder", EISDIR},
+                          Case{"fifo", ENXIO}, Case{"loop", ELOOP}}) {
+        int error = 0;
+        EXPECT_EQ(RecordFile::open(path(c.name), reported_.callback(), &error), nullptr);
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(RecordFile::openDescriptor(path(c.name)), -c.error) << c.name;
     }
+    const int fd = RecordFile::openDescriptor(path("new.log"));
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(QFile::exists(path("new.log")));
+    ::close(fd);
+}
+
+// A name that is not UTF-8 (from the command line, say) names the same file on the disk.
+TEST_F(RecordFileTest, ANameThatIsNotUtf8KeepsItsBytes)
+{
+    const QByteArray native = QFile::encodeName(dir_.path()) + "/r\xE9\xFF.log";
+    int error = 0;
+    auto file = RecordFile::open(nativename::decode(native), reported_.callback(), &error);
+    ASSERT_TRUE(file);
+    file->append("bytes");
+    file->close();
+    QFile written;
+    const int fd = ::open(native.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << "the file was made under another name";
+    ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle));
+    EXPECT_EQ(written.readAll(), "bytes");
 }
 
 TEST_F(RecordFileTest, ARemovedFileStopsTheRecord)
@@ -171,7 +193,7 @@ TEST_F(RecordFileTest, APipeWhoseReaderQuitStopsTheRecordAndNotTheProgram)
     ::close(reader);
     file->append("nobody reads this");
     ASSERT_TRUE(waitUntil([&] { return !reported_.failures().isEmpty(); }, 3s));
-    EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("канал закрыт")});
+    EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("канал закрыт читающей стороной")});
 }
 
 // A disk that stops taking data: a FIFO that nobody reads.
@@ -245,22 +267,21 @@ protected:
     QByteArray received_;
 };
 
-// Neither blocks nor grows without bound: what does not fit is dropped whole and counted, and
-// the rest arrives in order once the disk takes data again.
+// Neither blocks nor grows without bound: what does not fit is dropped whole and counted at once,
+// and the rest arrives in order once the disk takes data again. What waits and what is being
+// written count together against the bound.
 TEST_F(StuckDiskTest, AppendsDropAndCountWhatDoesNotFit)
 {
     constexpr int kChunks = 2000; // 2 MB offered to a queue of 256 KB
     ASSERT_TRUE(appendChunks(kChunks)) << "append waited for the disk";
     const qint64 lost = file_->lostBytes();
-    EXPECT_GT(lost, 0);
+    EXPECT_GT(lost, 0) << "counted before any write that waits has returned";
     startDraining();
-    EXPECT_TRUE(waitUntil([&] { return reported_.lost() == lost; }, 5s))
-        << reported_.lost() << " of " << lost << " lost bytes reported";
     file_->close();
     const QByteArray received = receivedAll();
     EXPECT_EQ(received.size() + lost, qint64(kChunks) * kChunkSize);
-    // The queue, the pipe and one buffer in flight: nowhere near the 2 MB offered.
-    EXPECT_LE(received.size(), 2 * kMaxQueued + 65536);
+    // What reached the pipe before it filled, and the bound.
+    EXPECT_LE(received.size(), kMaxQueued + fcntl(reader_, F_GETPIPE_SZ));
     int previous = -1;
     for (qsizetype at = 0; at + kChunkSize <= received.size(); at += kChunkSize) {
         int number = 0;

@@ -1,4 +1,5 @@
 #include "window/findbar.h"
+#include "window/logactions.h"
 #include "window/logpanel.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
@@ -7,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -77,6 +80,51 @@ TEST_F(LogPanelTest, FindsAsTypedStepsBothWaysAndGivesTheKeyboardBackOnEsc)
     EXPECT_FALSE(view().search().isActive());
 }
 
+// Ctrl+F starts from what is selected; a query that matches nothing marks the field, and the
+// field keeps its width whatever the count says.
+TEST_F(LogPanelTest, FindTakesTheSelectionAndNoMatchMarksTheFieldInPlace)
+{
+    view().setFocus();
+    view().logActions().selectAll()->trigger();
+    QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(panel_.findBar()->isVisible());
+    EXPECT_EQ(query()->text(), QStringLiteral("ok 0")) << "not the first line of the selection";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("1 из 1"); }, 5000))
+        << count().toStdString();
+    const QColor base = query()->palette().color(QPalette::Base);
+    const QRect field = query()->geometry();
+
+    query()->setText(QStringLiteral("o"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("1 из 490"); }, 5000))
+        << count().toStdString();
+    EXPECT_EQ(query()->geometry(), field);
+    query()->setText(QStringLiteral("нет такого"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == QStringLiteral("Нет совпадений"); }, 5000))
+        << count().toStdString();
+    EXPECT_NE(query()->palette().color(QPalette::Base), base) << "no match is not marked";
+    EXPECT_EQ(query()->geometry(), field);
+    query()->setText(QStringLiteral("ok"));
+    EXPECT_EQ(query()->palette().color(QPalette::Base), base);
+}
+
+// A failed save says why in the words a record uses.
+TEST_F(LogPanelTest, AFailedSaveSaysWhyInRussian)
+{
+    QTemporaryDir dir;
+    panel_.saveLogAs();
+    auto* dialog = panel_.findChild<QFileDialog*>(QStringLiteral("saveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(dir.filePath(QStringLiteral("missing/log.txt")));
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+    QMessageBox* failure = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (failure = panel_.findChild<QMessageBox*>(QStringLiteral("saveFailure"))); },
+        5000));
+    EXPECT_TRUE(failure->text().endsWith(QStringLiteral("\nпуть не найден")))
+        << failure->text().toStdString();
+    failure->close();
+}
+
 TEST_F(LogPanelTest, CountFollowsLinesThatArriveAndDrop)
 {
     panel_.findBar()->open();
@@ -108,8 +156,8 @@ TEST(LogSaverTest, WritesTheLogAsUtf8WithLfAndSaysWhyItCannot)
     EXPECT_TRUE(saved.startsWith("one\n\xD0\x96\xD0\xB0\n\xEF\xBF\xBD\n0\n1\n"));
     EXPECT_TRUE(saved.endsWith("\n49998\n49999")) << "a line after open text leaves the log open";
 
-    const QString failure = saveLog(store, dir.filePath(QStringLiteral("missing/log.txt")));
-    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(saveLog(store, dir.filePath(QStringLiteral("missing/log.txt"))),
+              QStringLiteral("путь не найден"));
 }
 
 } // namespace

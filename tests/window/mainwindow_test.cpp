@@ -7,13 +7,19 @@
 #include "window/logactions.h"
 #include "window/logview.h"
 #include "window/mainwindow.h"
+#include "window/messagebar.h"
+#include "window/sendpanel.h"
 #include "window/settings.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -167,16 +173,58 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог"));
     EXPECT_FALSE(clear->icon().isNull());
 
-    auto* status = child<QLabel>("statusText");
-    const QFontMetrics metrics(status->font());
-    EXPECT_GE(status->width(), 150);
-    for (const QString& text : statustexts::all())
-        EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text))
-            << text.toStdString();
+    EXPECT_GE(child<QLabel>("statusText")->width(), 150);
     auto* recordPanel = child<QLabel>("recordPanel");
     EXPECT_GE(recordPanel->width(), 50);
     EXPECT_TRUE(recordPanel->text().isEmpty());
     EXPECT_TRUE(window_->statusBar()->isSizeGripEnabled());
+}
+
+// The state panel takes the room its state needs, never cutting it; the record panel beside it
+// has the rest, and the window keeps its size.
+TEST_F(MainWindowTest, TheStatePanelFitsEveryStateAndLeavesTheRestToTheRecordPanel)
+{
+    auto* status = child<QLabel>("statusText");
+    auto* recordPanel = child<QLabel>("recordPanel");
+    const QFontMetrics metrics(status->font());
+    const QSize size = window_->size();
+    for (const QString& text : statustexts::all()) {
+        status->setText(text);
+        QApplication::processEvents();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(status->contentsRect().width(), metrics.horizontalAdvance(text));
+        EXPECT_GE(status->width(), 150);
+        EXPECT_LT(status->contentsRect().width(), metrics.horizontalAdvance(text) + 40);
+        EXPECT_EQ(recordPanel->geometry().left(),
+                  status->geometry().right() + 1 + window_->statusBar()->layout()->spacing());
+        EXPECT_EQ(window_->size(), size);
+    }
+    status->setText(statustexts::connected());
+    QApplication::processEvents();
+    EXPECT_GE(recordPanel->width(), 200) << "the record panel is left too little room";
+}
+
+// Ctrl+S: a saved log says so in the status bar for a few seconds, in the record panel's place.
+TEST_F(MainWindowTest, ASavedLogSaysSoInTheStatusBarForAWhile)
+{
+    QTemporaryDir dir;
+    logView()->setFocus();
+    QTest::keyClick(logView(), Qt::Key_S, Qt::ControlModifier);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (dialog = window_->findChild<QFileDialog*>(QStringLiteral("saveDialog"))); },
+        5000));
+    dialog->selectFile(dir.filePath(QStringLiteral("saved.log")));
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+    auto* note = child<QLabel>("statusNote");
+    auto* recordPanel = child<QLabel>("recordPanel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 5000));
+    EXPECT_EQ(note->text(), QStringLiteral("Лог сохранён: saved.log"));
+    EXPECT_EQ(note->toolTip(), note->text());
+    EXPECT_FALSE(recordPanel->isVisible());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.log"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 10'000)) << "stays for good";
+    EXPECT_TRUE(recordPanel->isVisible());
 }
 
 TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
@@ -191,6 +239,33 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
         EXPECT_EQ(log.width(), window_->width());
         EXPECT_EQ(log.top(), toolBar->geometry().bottom() + 1);
         EXPECT_EQ(log.bottom() + 1, window_->statusBar()->geometry().top());
+    }
+}
+
+// What is being sent and a record's failure can both be on show: each keeps its place, the
+// send strip under the log and the message bar right above the status bar.
+TEST_F(MainWindowTest, TheSendStripAndTheMessageBarStackBetweenTheLogAndTheStatusBar)
+{
+    auto* strip = child<SendPanel>("sendPanel");
+    auto* bar = child<MessageBar>("messageBar");
+    strip->showMessage(QStringLiteral("Не отправлено: устройство не подключено"));
+    bar->showMessage(MessageBar::Level::Error,
+                     QStringLiteral("Запись не начата: путь не найден\n/нет/такой/папки/r.log"),
+                     QStringLiteral("Выбрать другой файл…"));
+    const auto inWindow = [&](const QWidget* widget) {
+        return QRect(widget->mapTo(window_.get(), QPoint()), widget->size());
+    };
+    for (const QSize size : {QSize(441, 399), QSize(900, 700)}) {
+        window_->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        ASSERT_TRUE(strip->isVisible() && bar->isVisible());
+        const QRect log = inWindow(logView());
+        EXPECT_GT(log.height(), 0);
+        EXPECT_LE(log.bottom(), inWindow(strip).top());
+        EXPECT_LE(inWindow(strip).bottom(), inWindow(bar).top());
+        EXPECT_EQ(inWindow(bar).bottom() + 1, window_->statusBar()->geometry().top());
+        EXPECT_EQ(inWindow(bar).width(), window_->width());
     }
 }
 

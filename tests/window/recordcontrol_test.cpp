@@ -1,11 +1,15 @@
 #include "device/usbconnection.h"
+#include "terminal/recorder.h"
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeusbapi.h"
 #include "window/mainwindow.h"
+#include "window/messagebar.h"
 #include "window/recorddialog.h"
 #include "window/recordpanel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +41,14 @@ protected:
     RecordDialog* dialog() const
     {
         return window_->findChild<RecordDialog*>(QStringLiteral("recordDialog"));
+    }
+    MessageBar* bar() const
+    {
+        return window_->findChild<MessageBar*>(QStringLiteral("messageBar"));
+    }
+    QAbstractButton* barButton(const char* name) const
+    {
+        return bar()->findChild<QAbstractButton*>(QString::fromLatin1(name));
     }
 
     // Clicks the toggle and answers its dialog with path and format, or cancels it.
@@ -78,11 +90,13 @@ protected:
     std::unique_ptr<MainWindow> window_;
 };
 
-TEST_F(RecordControlTest, TheToggleAsksForAFileAndThePanelNamesItUntilStopped)
+TEST_F(RecordControlTest, TheToggleAsksForAFileAndShowsPlainlyThatTheRecordRuns)
 {
     makeWindow();
-    EXPECT_FALSE(button()->icon().isNull());
+    const QImage idle = button()->icon().pixmap(16).toImage();
+    EXPECT_FALSE(idle.isNull());
     EXPECT_FALSE(button()->isChecked());
+    EXPECT_EQ(button()->toolTip(), QStringLiteral("Записывать всё, что приходит, в файл"));
 
     QFile existing(path("r.bin"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -90,11 +104,15 @@ TEST_F(RecordControlTest, TheToggleAsksForAFileAndThePanelNamesItUntilStopped)
     existing.close();
     startFromToolBar(path("r.bin"), RecordFormat::Raw);
     EXPECT_TRUE(button()->isChecked());
-    EXPECT_EQ(panel()->text(), QStringLiteral("Запись: r.bin"));
-    EXPECT_EQ(panel()->toolTip(), path("r.bin"));
+    EXPECT_NE(button()->icon().pixmap(16).toImage(), idle) << "recording looks as idle";
+    EXPECT_TRUE(button()->toolTip().contains(path("r.bin")));
+    EXPECT_TRUE(button()->toolTip().contains(QStringLiteral("Байты устройства без изменений")));
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись, байты: ") + path("r.bin"));
+    EXPECT_EQ(panel()->toolTip(), panel()->fullText());
 
     button()->click();
     EXPECT_FALSE(button()->isChecked());
+    EXPECT_EQ(button()->icon().pixmap(16).toImage(), idle);
     EXPECT_TRUE(panel()->text().isEmpty());
     EXPECT_TRUE(panel()->toolTip().isEmpty());
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
@@ -107,7 +125,8 @@ TEST_F(RecordControlTest, ARecordFromTheCommandLineShowsAsRunningAndIsOfferedAga
 {
     makeWindow({path("cli.bin"), RecordFormat::Raw});
     EXPECT_TRUE(button()->isChecked());
-    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись: cli.bin"));
+    EXPECT_TRUE(button()->toolTip().contains(path("cli.bin")));
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись, байты: ") + path("cli.bin"));
 
     button()->click();
     expectOffered({path("cli.bin"), RecordFormat::Raw});
@@ -126,38 +145,106 @@ TEST_F(RecordControlTest, TheFormWithTimesStartsWithItsHeaderAndIsOfferedAgain)
     expectOffered({path("t.log"), RecordFormat::TextWithTimes});
 }
 
-TEST_F(RecordControlTest, ACancelledDialogStartsNothing)
+TEST_F(RecordControlTest, ACancelledDialogStartsNothingAndTheFirstOfferIsNamedByTheTime)
 {
     makeWindow();
-    startFromToolBar(QString(), RecordFormat::Text);
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/quellon-\\d{8}-\\d{4}\\.log$"))
+                    .match(dialog()->target().path)
+                    .hasMatch())
+        << dialog()->target().path.toStdString();
+    dialog()->reject();
+    QApplication::processEvents();
     EXPECT_FALSE(button()->isChecked());
     EXPECT_TRUE(panel()->text().isEmpty());
 }
 
-TEST_F(RecordControlTest, ARecordThatCannotStartOrThatFailsSaysSoInThePanel)
-{
-    makeWindow({path("missing/r.log"), RecordFormat::Text});
-    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись не начата: нет такой папки"));
-    EXPECT_FALSE(button()->isChecked());
-
-    startFromToolBar(path("r.log"), RecordFormat::Text);
-    ASSERT_TRUE(button()->isChecked());
-    ASSERT_TRUE(QFile::remove(path("r.log")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button()->isChecked(); }, 5000));
-    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись прервана: файл удалён"));
-    EXPECT_EQ(panel()->toolTip(), panel()->fullText() + u'\n' + path("r.log"));
-}
-
-TEST_F(RecordControlTest, ALongNameIsElidedAndTheWindowKeepsItsWidth)
+// At the window's size at start, beside the longest common state, the panel names the form and
+// the whole of a name as the dialogs suggest it; folders go first, and the window keeps its width.
+TEST_F(RecordControlTest, ThePanelShowsTheFormAndTheWholeNameAndCutsFoldersFirst)
 {
     makeWindow();
     const int width = window_->width();
-    const QString name = QString(100, u'я') + QStringLiteral(".log");
-    startFromToolBar(dir_.filePath(name), RecordFormat::Text);
+    const QString name = QStringLiteral("quellon-20250101-1200.log");
+    QDir(dir_.path()).mkpath(QStringLiteral("a/b/c"));
+    const QString deep = dir_.filePath(QStringLiteral("a/b/c/") + name);
+    startFromToolBar(deep, RecordFormat::Text);
     ASSERT_TRUE(button()->isChecked());
-    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись: ") + name);
-    EXPECT_TRUE(panel()->text().contains(u'…')) << panel()->text().toStdString();
+    EXPECT_TRUE(panel()->text().endsWith(name))
+        << panel()->text().toStdString() << " in " << panel()->contentsRect().width() << " px";
+    EXPECT_TRUE(panel()->text().contains(QStringLiteral("текст"))) << panel()->text().toStdString();
+
+    window_->resize(1000, window_->height());
+    QApplication::processEvents();
+    EXPECT_EQ(panel()->text(), QStringLiteral("Запись, текст: ") + deep);
+    window_->resize(width, window_->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(panel()->text().endsWith(name));
+
+    const QString longName = QString(100, u'я') + QStringLiteral(".log");
+    button()->click(); // stops the record
+    startFromToolBar(dir_.filePath(longName), RecordFormat::Text);
+    ASSERT_TRUE(button()->isChecked());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись, текст: ") + dir_.filePath(longName));
+    EXPECT_TRUE(panel()->text().startsWith(QStringLiteral("текст: яяя")));
+    EXPECT_TRUE(panel()->text().endsWith(u'…')) << panel()->text().toStdString();
     EXPECT_EQ(window_->width(), width);
+}
+
+// A record that cannot start, and one that a write error stops: the message bar says what
+// happened and where, stays until closed, and offers another file.
+TEST_F(RecordControlTest, AFailedRecordIsShownInTheMessageBarUntilClosed)
+{
+    makeWindow({path("missing/r.log"), RecordFormat::Raw});
+    EXPECT_FALSE(button()->isChecked());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись не начата: путь не найден"));
+    ASSERT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->level(), MessageBar::Level::Error);
+    EXPECT_EQ(bar()->text(),
+              QStringLiteral("Запись не начата: путь не найден\n") + path("missing/r.log"));
+    QTest::qWait(500);
+    EXPECT_TRUE(bar()->isVisible()) << "went away by itself";
+
+    // Another file: the dialog offers the one that failed, with its form, for correction.
+    barButton("messageAction")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    EXPECT_EQ(dialog()->target().path, path("missing/r.log"));
+    EXPECT_EQ(dialog()->target().format, RecordFormat::Raw);
+    dialog()->selectFile(path("r.log"));
+    static_cast<QDialog*>(dialog())->accept();
+    QApplication::processEvents();
+    ASSERT_TRUE(button()->isChecked());
+    EXPECT_FALSE(bar()->isVisible()) << "a running record leaves the old failure shown";
+
+    ASSERT_TRUE(QFile::remove(path("r.log")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar()->isVisible(); }, 5000));
+    EXPECT_FALSE(button()->isChecked());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись прервана: файл удалён"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Запись прервана в \\d\\d:\\d\\d:\\d\\d: файл "
+                                                  "удалён\n") +
+                                   QRegularExpression::escape(path("r.log")) + u'$')
+                    .match(bar()->text())
+                    .hasMatch())
+        << bar()->text().toStdString();
+    barButton("messageClose")->click();
+    EXPECT_FALSE(bar()->isVisible());
+}
+
+// Drops are counted by the recorder; the window shows the count and warns once per record.
+TEST_F(RecordControlTest, LostBytesAreCountedInThePanelAndWarnedOfOnce)
+{
+    makeWindow({path("r.log"), RecordFormat::Text});
+    Recorder& recorder = window_->recorder();
+    emit recorder.lostBytes(1234);
+    EXPECT_TRUE(panel()->fullText().endsWith(QStringLiteral(", потеряно 1\u00A0234 байт")));
+    ASSERT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->level(), MessageBar::Level::Warning);
+    EXPECT_TRUE(bar()->text().endsWith(path("r.log")));
+    barButton("messageClose")->click();
+    emit recorder.lostBytes(5678);
+    EXPECT_TRUE(panel()->fullText().endsWith(QStringLiteral(", потеряно 5\u00A0678 байт")));
+    EXPECT_FALSE(bar()->isVisible()) << "warned again within one record";
 }
 
 } // namespace

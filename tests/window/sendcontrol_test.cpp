@@ -136,7 +136,7 @@ TEST_F(SendControlTest, NothingIsSentWhereItCannotBeAndThePanelSaysWhy)
     control_->sendFile(empty.fileName());
     EXPECT_EQ(panelText(), QStringLiteral("Нечего отправлять: файл «empty.txt» пуст"));
     control_->sendFile(dir.filePath(QStringLiteral("missing.txt")));
-    EXPECT_TRUE(panelText().startsWith(QStringLiteral("Файл «missing.txt» не прочитан: ")));
+    EXPECT_EQ(panelText(), QStringLiteral("Файл «missing.txt» не прочитан: путь не найден"));
     control_->sendFile(dir.path());
     EXPECT_TRUE(panelText().endsWith(QStringLiteral("не прочитан: не обычный файл")));
 
