@@ -52,6 +52,12 @@ CaptureSession::CaptureSession(UsbConnection& connection, const CaptureOptions& 
 {
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, &CaptureSession::timedOut);
+    // The writer may be stuck in a write for long: drops are looked for from here, not there.
+    lossLook_.setInterval(kLossLookMs);
+    connect(&lossLook_, &QTimer::timeout, this, [this] {
+        if (const qint64 lost = file_->lostBytes(); lost > 0)
+            outputFailed(QStringLiteral("%1 bytes dropped, as it fell behind").arg(lost));
+    });
 }
 
 CaptureSession::~CaptureSession()
@@ -101,17 +107,11 @@ bool CaptureSession::openOutput()
     if (toFile)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The writer thread reports through queued calls, which end up on this object's thread.
-    RecordFile::Events events{
-        [this](const QString& reason) {
-            QMetaObject::invokeMethod(
-                this, [this, reason] { outputFailed(reason); }, Qt::QueuedConnection);
-        },
-        [this](qint64 lost) {
-            const QString reason = QStringLiteral("%1 bytes dropped, as it fell behind").arg(lost);
-            QMetaObject::invokeMethod(
-                this, [this, reason] { outputFailed(reason); }, Qt::QueuedConnection);
-        }};
-    file_ = RecordFile::adopt(fd, std::move(events));
+    file_ = RecordFile::adopt(fd, [this](const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { outputFailed(reason); }, Qt::QueuedConnection);
+    });
+    lossLook_.start();
     return true;
 }
 
@@ -157,6 +157,7 @@ void CaptureSession::finish(int status, const QString& message)
         return;
     finishing_ = true;
     timeout_.stop();
+    lossLook_.stop();
     input_.stop();
     stopDeviceLink();
     // Every block the worker read is queued by now; it all goes out before the capture ends.

@@ -51,6 +51,8 @@ signals:
     void finished(int status);
 
 private:
+    static constexpr int kLossLookMs = 250;
+
     bool openOutput();
     void finish(int status, const QString& message);
     void timedOut();
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<UsbWorker> worker_;
     InputForwarder input_;
     QTimer timeout_;
+    QTimer lossLook_;
     bool finishing_ = false;
     mutable std::mutex stateMutex_; // the state the worker reports
     QString lastStatus_;

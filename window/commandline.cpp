@@ -38,6 +38,19 @@ struct Options {
     const QCommandLineOption* records[3] = {&record, &recordTimes, &recordRaw};
 };
 
+QString dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString needsValue(const QCommandLineOption& option, const QString& name)
+{
+    const QString what = option.valueName() == QLatin1String("file")
+                             ? QStringLiteral("a file name")
+                             : QStringLiteral("a ") + option.valueName();
+    return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
+}
+
 // Takes the one record option given, if any, into chosen; says what is wrong when more than one is
 // given or one has no file.
 QString chooseRecord(const QCommandLineParser& parser, const Options& options,
@@ -58,19 +71,6 @@ QString chooseRecord(const QCommandLineParser& parser, const Options& options,
         return QStringLiteral("%1 cannot be used together")
             .arg(given.join(QStringLiteral(" and ")));
     return {};
-}
-
-QString dashed(const QString& name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-QString needsValue(const QCommandLineOption& option, const QString& name)
-{
-    const QString what = option.valueName() == QLatin1String("file")
-                             ? QStringLiteral("a file name")
-                             : QStringLiteral("a ") + option.valueName();
-    return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
 }
 
 // Qt's parser words its mistakes in capitalised sentences of its own; they are said here as the
