@@ -77,6 +77,7 @@ bool CaptureSession::start()
         return false;
     }
     log_ = std::make_unique<CaptureOutput>(*file_, options_.format, wallClockNow());
+    lossLook_.start();
     if (!options_.untilBytes.isEmpty()) {
         log_->watchFor(options_.untilBytes, [this] {
             QMetaObject::invokeMethod(this, [this] { finish(kDone, {}); }, Qt::QueuedConnection);
@@ -111,7 +112,6 @@ bool CaptureSession::openOutput()
         QMetaObject::invokeMethod(
             this, [this, reason] { outputFailed(reason); }, Qt::QueuedConnection);
     });
-    lossLook_.start();
     return true;
 }
 
