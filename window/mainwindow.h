@@ -38,7 +38,6 @@ public:
     bool deviceLinkStopped() const { return !worker_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -51,11 +50,6 @@ private:
     void applyBatch(const LogBatch& batch);
     void clearLog();
     void sendTyped(const QByteArray& bytes);
-    void placeOnScreen();
-    void placeOnceFramed();
-    QMargins frame() const;
-    // Where the window belongs, frame included: centred on the screen's available area.
-    QRect placement() const;
 
     UsbConnection& connection_;
     WindowBridge bridge_;
@@ -67,7 +61,4 @@ private:
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;
     QTimer flashEnd_;
-    QTimer frameWatch_;
-    int frameLooks_ = 0;
-    bool placed_ = false;
 };

@@ -44,7 +44,8 @@ export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 within_10s sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { echo "FAIL: openbox did not take the display: $(cat "$work/openbox.log")"; exit 1; }
+    { echo "FAIL: openbox did not take the display: $(cat "$work/openbox.log")" \
+        "Xvfb: $(kill -0 "${pids%% *}" 2>&1 && echo running) $(cat "$work/xvfb.log")"; exit 1; }
 
 HOME=$work QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pids="$pids $!"
