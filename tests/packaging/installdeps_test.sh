@@ -82,8 +82,9 @@ run 0 run scripts/run
 grep -q '^sudo apt-get update' "$work/calls" || fail "no update through sudo: $(cat "$work/calls")"
 grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install .*scdoc' "$work/calls" ||
     fail "no install through sudo: $(cat "$work/calls")"
-[ ! -s "$work/out" ] && [ "$(wc -l <"$work/err")" -eq 2 ] ||
+if [ -s "$work/out" ] || [ "$(wc -l <"$work/err")" -ne 2 ]; then
     fail "not one line per step: $(cat "$work/out" "$work/err")"
+fi
 grep -q '^scripts/run: installing .*(2 packages, 3 MB to download)…$' "$work/err" ||
     fail "the install's size is not said: $(cat "$work/err")"
 [ -z "$(ls "$work/tmp")" ] || fail "a log was left after an install that worked"

@@ -69,9 +69,11 @@ END
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom)) $extents"
 }
 # Centred within a pixel: twice the centre is the screen's size, give or take 2.
-# shellcheck disable=SC2317,SC2046 # called through within_10s; outer's words are wanted apart
+# shellcheck disable=SC2317,SC2086 # called through within_10s; the rectangle's words are wanted apart
 placed() {
-    set -- $(outer) || return 1
+    # Not yet framed (no extents) is not placed yet: outer fails, and set must not run empty.
+    rectangle=$(outer) || return 1
+    set -- $rectangle
     [ "$3" -eq 441 ] && [ "$4" -eq 399 ] &&
         [ $(( (2 * $1 + $3 - 1024) * (2 * $1 + $3 - 1024) )) -le 4 ] &&
         [ $(( (2 * $2 + $4 - 768) * (2 * $2 + $4 - 768) )) -le 4 ]
