@@ -1,2 +1,2 @@
-// Compiled with the test programs' precompiled headers (tests/CMakeLists.txt), which are made once
-// here and shared by every test program.
+// The target of the precompiled headers that the Qt Test programs share (tests/CMakeLists.txt):
+// they are made once, with this file.
