@@ -2,6 +2,7 @@
 // text record and a raw record: the worker's poll rate and the window's longest frame for each.
 // Run it under umockdev's preload:
 //   umockdev-wrapper build/bench/record_stream_bench [seconds] [rounds]
+#include "bench/framewatch.h"
 #include "tests/e2e/emulatedterminal.h"
 #include "window/mainwindow.h"
 
@@ -30,27 +31,6 @@ qsizetype bytesRead(EmulatedDevice& device)
         total += qsizetype(event.bytes.size());
     return total;
 }
-
-// The longest time the window thread did not get to a 4 ms timer: what a user sees as a stall.
-class FrameWatch
-{
-public:
-    FrameWatch()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(4);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longestMs_ = std::max(longestMs_, since_.restart()); });
-        since_.start();
-        timer_.start();
-    }
-    qint64 longestMs() const { return longestMs_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    qint64 longestMs_ = 0;
-};
 
 std::optional<Figures> measure(const RecordTarget& record, int seconds)
 {

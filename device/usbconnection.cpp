@@ -113,21 +113,21 @@ int UsbConnection::pollInput(UsbDevHandle* handle, Block& buffer)
     return api_.bulkRead(handle, kEndpointIn, buffer.data(), kMaxBlock, kPollTimeoutMs);
 }
 
-bool UsbConnection::sendKeyIfConnected(std::uint8_t byte)
+std::optional<int> UsbConnection::sendKeyIfConnected(std::uint8_t byte)
 {
     std::lock_guard lock(handleLifetime_);
     UsbDevHandle* current = handle_.load();
     if (!connected_.load() || !current)
-        return false;
-    sendKey(current, byte);
-    return true;
+        return std::nullopt;
+    return sendKey(current, byte);
 }
 
-void UsbConnection::sendKey(UsbDevHandle* handle, std::uint8_t byte)
+int UsbConnection::sendKey(UsbDevHandle* handle, std::uint8_t byte)
 {
-    // Both results are ignored: the byte goes out even when the control request failed.
+    // The byte goes out even when the control request failed; only the write's result tells
+    // whether the device took it.
     api_.controlMsg(handle, kVendorOut, kKeyRequest, kEndpointOut, 0, nullptr, 0,
                     kKeyControlTimeoutMs);
     const char data = static_cast<char>(byte);
-    api_.bulkWrite(handle, kEndpointOut, &data, 1, kKeyWriteTimeoutMs);
+    return api_.bulkWrite(handle, kEndpointOut, &data, 1, kKeyWriteTimeoutMs);
 }

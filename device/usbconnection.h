@@ -44,8 +44,9 @@ public:
     // Ends the transfers in progress and every later one: the terminal is closing. A failed
     // request then no longer beeps.
     void stopTransfers();
-    // Sends one character on the recorded handle while connected; false when nothing was sent.
-    bool sendKeyIfConnected(std::uint8_t byte);
+    // Sends one character on the recorded handle while connected: the bulk write's result (1 once
+    // the device took the byte), or nothing when not connected and nothing was sent.
+    std::optional<int> sendKeyIfConnected(std::uint8_t byte);
 
     bool isConnected() const { return connected_.load(); }
     void setConnected(bool connected) { connected_.store(connected); }
@@ -57,7 +58,7 @@ public:
     void setDeviceIds(std::uint16_t vendorId, std::uint16_t productId);
 
 private:
-    void sendKey(UsbDevHandle* handle, std::uint8_t byte);
+    int sendKey(UsbDevHandle* handle, std::uint8_t byte);
     void closeStaleHandle();
     void replaceHandle(UsbDevHandle* handle);
 

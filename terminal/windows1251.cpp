@@ -57,20 +57,27 @@ const unsigned char* windows1251::foldTable()
     return tables().folded.data();
 }
 
+std::optional<unsigned char> windows1251::byteOf(char16_t ch)
+{
+    if (ch < 0x80)
+        return static_cast<unsigned char>(ch);
+    const QHash<char16_t, unsigned char>& bytes = tables().bytes;
+    const auto found = bytes.constFind(ch);
+    if (found == bytes.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
 QByteArray windows1251Bytes(QStringView text)
 {
-    const QHash<char16_t, unsigned char>& bytes = tables().bytes;
     QByteArray encoded;
     encoded.reserve(text.size());
     for (const QChar ch : text) {
-        // ASCII needs no lookup: separators, hex rows and error lines are all of it.
-        if (ch.unicode() < 0x80) {
+        // ASCII needs no call: separators, hex rows and error lines are all of it.
+        if (ch.unicode() < 0x80)
             encoded += char(ch.unicode());
-            continue;
-        }
-        const auto found = bytes.constFind(ch.unicode());
-        if (found != bytes.constEnd())
-            encoded += char(found.value());
+        else if (const std::optional<unsigned char> byte = windows1251::byteOf(ch.unicode()))
+            encoded += char(*byte);
     }
     return encoded;
 }

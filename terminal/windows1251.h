@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <optional>
 
 // The device's code page, one byte a character, looked up in tables built once from Qt's codec.
 namespace windows1251
@@ -20,6 +21,9 @@ inline unsigned char folded(unsigned char byte)
 {
     return foldTable()[byte];
 }
+
+// The byte of a character, or nothing where the code page has none.
+std::optional<unsigned char> byteOf(char16_t ch);
 } // namespace windows1251
 
 // The Windows-1251 bytes of text; characters that code page has no byte for are left out.

@@ -13,6 +13,22 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
         add(QStringLiteral("Выделить всё"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     find_ = add(QStringLiteral("Найти…"), QKeySequence(Qt::CTRL | Qt::Key_F));
     save_ = add(QStringLiteral("Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    add(QString(), {})->setSeparator(true);
+    paste_ = add(QStringLiteral("Вставить в устройство"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    paste_->setShortcuts({paste_->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    pasteSelection_ = new QAction(QStringLiteral("Вставить выделенное"), this);
+    sendFile_ = add(QStringLiteral("Отправить файл…"), {});
+    sendPauses_ = add(QStringLiteral("Паузы при отправке…"), {});
+    stopSending_ = add(QStringLiteral("Остановить отправку"), QKeySequence(Qt::Key_Escape));
+    setSendRunning(false);
+}
+
+void LogActions::setSendRunning(bool running) const
+{
+    stopSending_->setVisible(running);
+    stopSending_->setEnabled(running);
 }
 
 QAction* LogActions::add(const QString& text, const QKeySequence& key)

@@ -21,6 +21,16 @@ public:
     QAction* selectAll() const { return selectAll_; }
     QAction* find() const { return find_; }
     QAction* save() const { return save_; }
+    // Sending to the device: the clipboard (its keys Ctrl+Shift+V and Shift+Insert), the X
+    // selection (a middle click; not in the menu), a file, the pauses, and the stop of a long
+    // send (Esc, and in the menu, only while one runs).
+    QAction* paste() const { return paste_; }
+    QAction* pasteSelection() const { return pasteSelection_; }
+    QAction* sendFile() const { return sendFile_; }
+    QAction* sendPauses() const { return sendPauses_; }
+    QAction* stopSending() const { return stopSending_; }
+    // Offers the stop (and takes Esc from the device) only while a send runs.
+    void setSendRunning(bool running) const;
 
     // Triggers the enabled action whose key was pressed; false when the key is not ours. Asked
     // before a key goes to the device, also where no shortcut map is asked.
@@ -36,4 +46,9 @@ private:
     QAction* selectAll_ = nullptr;
     QAction* find_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* paste_ = nullptr;
+    QAction* pasteSelection_ = nullptr;
+    QAction* sendFile_ = nullptr;
+    QAction* sendPauses_ = nullptr;
+    QAction* stopSending_ = nullptr;
 };

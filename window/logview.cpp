@@ -352,6 +352,8 @@ void LogView::selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit)
 
 void LogView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton)
+        actions_->pasteSelection()->trigger();
     if (event->button() != Qt::LeftButton)
         return;
     const bool triple = clicks_.isTripleClick(event->position().toPoint());
@@ -381,6 +383,14 @@ void LogView::mouseMoveEvent(QMouseEvent* event)
         holdView();
     viewport()->update();
     emit selectionChanged();
+}
+
+void LogView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // What the mouse selected is the X selection, for a middle click elsewhere; the clipboard
+    // stays as it was.
+    if (event->button() == Qt::LeftButton && !selection_.isEmpty())
+        QApplication::clipboard()->setText(selection_.text(store_), QClipboard::Selection);
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)

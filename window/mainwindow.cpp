@@ -9,11 +9,14 @@
 #include "window/logview.h"
 #include "window/recordcontrol.h"
 #include "window/recordpanel.h"
+#include "window/sendcontrol.h"
+#include "window/sendpanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -27,12 +30,15 @@ constexpr int kFlashMs = 150;
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
                        UsbWorker::Timing timing)
-    : QMainWindow(parent), connection_(connection), keySender_(connection)
+    : QMainWindow(parent), connection_(connection), sendQueue_(connection)
 {
     setWindowTitle(QStringLiteral("Quellon Debug Terminal"));
     auto* logPanel = new LogPanel(this);
     logView_ = logPanel->view();
     setCentralWidget(logPanel);
+    // What is being sent shows under the log, across the window's width.
+    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
+    logPanel->layout()->addWidget(sending->panel());
     buildToolBar();
     buildStatusBar();
     setTabOrder(hexSwitch_, logPanel);
@@ -179,10 +185,8 @@ void MainWindow::clearLog()
 
 void MainWindow::sendTyped(const QByteArray& bytes)
 {
-    if (!connection_.isConnected())
-        return;
-    for (const char byte : bytes)
-        keySender_.send(static_cast<std::uint8_t>(byte));
+    if (connection_.isConnected())
+        sendQueue_.sendKey(bytes);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -190,6 +194,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sendQueue_.cancel();
     stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     // What the worker wrote is in the record's queue now, and it goes to the disk here, also
     // when the worker is still held in a call that does not return (it writes nothing then).

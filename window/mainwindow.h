@@ -1,8 +1,8 @@
 #pragma once
 
-#include "terminal/keysender.h"
 #include "terminal/recorder.h"
 #include "terminal/recordformat.h"
+#include "terminal/sendqueue.h"
 #include "terminal/usbworker.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
@@ -55,7 +55,7 @@ private:
     WindowBridge bridge_;
     // The worker writes to the log through it, so a record sees every block.
     Recorder recorder_{bridge_};
-    KeySender keySender_;
+    SendQueue sendQueue_;
     LogView* logView_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;
     QLabel* statusText_ = nullptr;

@@ -252,7 +252,7 @@ TEST_F(UsbConnectionTest, SendKeySendsTheRequestThenTheByte)
     const std::uintptr_t handle = openQuellon();
     connection.setConnected(true);
 
-    EXPECT_TRUE(connection.sendKeyIfConnected(0xC9));
+    EXPECT_EQ(connection.sendKeyIfConnected(0xC9), 1);
 
     EXPECT_THAT(callsSinceOpen(),
                 ElementsAre(callOf(Op::ControlMsg, {0x40, 1, 0x02, 0, 0, 1}, handle),
@@ -266,11 +266,20 @@ TEST_F(UsbConnectionTest, SendKeyWritesTheByteEvenWhenTheRequestFails)
     connection.setConnected(true);
     fake.pushResult(Op::ControlMsg, -110);
 
-    EXPECT_TRUE(connection.sendKeyIfConnected('k'));
+    EXPECT_EQ(connection.sendKeyIfConnected('k'), 1);
 
     const auto writes = fake.calls(Op::BulkWrite);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].data, "k");
+}
+
+TEST_F(UsbConnectionTest, SendKeyTellsAByteTheDeviceDidNotTake)
+{
+    openQuellon();
+    connection.setConnected(true);
+    fake.pushResult(Op::BulkWrite, -110);
+
+    EXPECT_EQ(connection.sendKeyIfConnected('k'), -110);
 }
 
 TEST_F(UsbConnectionTest, SendsNothingWhileNotConnected)

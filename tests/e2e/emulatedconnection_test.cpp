@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EmulatedConnectionTest, keyGoesOutAsTheControlRequestAndOneByte)
 {
     device_.record().clear();
-    ASSERT_TRUE(connection_.sendKeyIfConnected(0xC9));
+    ASSERT_EQ(connection_.sendKeyIfConnected(0xC9), 1);
 
     const std::vector<WireEvent> events = device_.record().events();
     ASSERT_THAT(events, testing::SizeIs(2));

@@ -91,6 +91,16 @@ int FakeUsbApi::count(Op op) const
     return static_cast<int>(calls(op).size());
 }
 
+std::string FakeUsbApi::bytesTaken() const
+{
+    std::string bytes;
+    for (const Call& call : calls(Op::BulkWrite)) {
+        if (call.result > 0)
+            bytes += call.data;
+    }
+    return bytes;
+}
+
 std::vector<std::uintptr_t> FakeUsbApi::openHandles() const
 {
     std::lock_guard lock(mutex_);

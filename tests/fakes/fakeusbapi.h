@@ -66,6 +66,8 @@ public:
     std::vector<Call> calls() const;
     std::vector<Call> calls(Op op) const;
     int count(Op op) const;
+    // The bytes of every write that succeeded, in order: what the device took.
+    std::string bytesTaken() const;
     std::vector<std::uintptr_t> openHandles() const;
     // Blocks until pred(calls) holds or the timeout passes; returns whether it held.
     bool waitFor(const std::function<bool(const std::vector<Call>&)>& pred,

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -8,13 +9,20 @@ namespace
 class ApplicationEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+    void SetUp() override
+    {
+        // Settings a test writes stay out of the user's own, and none of theirs reach a test.
+        config_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit());
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
     void TearDown() override { application_.reset(); }
 
 private:
     int argc_ = 1;
     char name_[12] = "window_test";
     char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QTemporaryDir> config_;
     std::unique_ptr<QApplication> application_;
 };
 

@@ -172,14 +172,18 @@ TEST_F(SmallLogViewTest, SelectionKeepsItsTextWhileLinesArriveAndLosesOnlyWhatIs
 
 TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
 {
-    const QList<QAction*> entries = view_.actions();
     QStringList texts;
-    for (QAction* action : entries)
-        texts << action->text() + u' ' + action->shortcut().toString();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
-                                  QStringLiteral("Выделить всё Ctrl+Shift+A"),
-                                  QStringLiteral("Найти… Ctrl+F"),
-                                  QStringLiteral("Сохранить лог… Ctrl+S")}));
+    for (QAction* action : view_.actions()) {
+        if (action->isVisible())
+            texts << action->text() + u' ' + action->shortcut().toString();
+    }
+    EXPECT_EQ(
+        texts,
+        (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
+                     QStringLiteral("Выделить всё Ctrl+Shift+A"), QStringLiteral("Найти… Ctrl+F"),
+                     QStringLiteral("Сохранить лог… Ctrl+S"), QStringLiteral(" "),
+                     QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
+                     QStringLiteral("Отправить файл… "), QStringLiteral("Паузы при отправке… ")}));
     view_.addLine(QStringLiteral("one"));
     view_.appendText("two");
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
@@ -187,11 +191,49 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
     QSignalSpy find(view_.logActions().find(), &QAction::triggered);
     QSignalSpy save(view_.logActions().save(), &QAction::triggered);
+    QSignalSpy paste(view_.logActions().paste(), &QAction::triggered);
     QTest::keyClick(&view_, Qt::Key_F, Qt::ControlModifier);
     QTest::keyClick(&view_, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&view_, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(find.count(), 1);
     EXPECT_EQ(save.count(), 1);
+    EXPECT_EQ(paste.count(), 2);
     EXPECT_EQ(typed_.count(), 0);
+    // Ctrl+V is the device's, as every Ctrl+letter.
+    QTest::keyClick(&view_, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(typed_.count(), 1);
+    EXPECT_EQ(typed_.at(0).at(0).toByteArray(), QByteArray("\x16"));
+}
+
+TEST_F(LogViewTest, EscStopsASendOnlyWhileOneRunsAndGoesToTheDeviceOtherwise)
+{
+    QSignalSpy stops(view_.logActions().stopSending(), &QAction::triggered);
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    view_.logActions().setSendRunning(true);
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    view_.logActions().setSendRunning(false);
+    QTest::keyClick(&view_, Qt::Key_Escape);
+    EXPECT_EQ(stops.count(), 1);
+    ASSERT_EQ(typed_.count(), 2);
+    EXPECT_EQ(typed_.at(0).at(0).toByteArray(), QByteArray("\x1b"));
+    EXPECT_EQ(typed_.at(1).at(0).toByteArray(), QByteArray("\x1b"));
+}
+
+TEST_F(LogViewTest, AMiddleClickPastesTheXSelectionAndAMouseSelectionLeavesTheClipboard)
+{
+    view_.addLine(QStringLiteral("alpha beta"));
+    QApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    QTest::mouseDClick(view_.viewport(), Qt::LeftButton, {},
+                       cellCentre({view_.store().firstId(), 7}));
+    QSignalSpy pasteSelection(view_.logActions().pasteSelection(), &QAction::triggered);
+    QTest::mouseClick(view_.viewport(), Qt::MiddleButton, {},
+                      cellCentre({view_.store().firstId(), 1}));
+    EXPECT_EQ(pasteSelection.count(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clipboard"))
+        << "only Копировать sets the clipboard";
+    EXPECT_EQ(view_.selection().text(view_.store()), QStringLiteral("beta"))
+        << "a middle click leaves the selection alone";
 }
 
 TEST_F(LogViewTest, SendsCharactersAndKeepsNavigationKeysToItself)

@@ -1,0 +1,90 @@
+#include "terminal/statustexts.h"
+#include "tests/e2e/builtprogram.h"
+#include "tests/e2e/outgoingbytes.h"
+#include "tests/e2e/programtest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace programtest;
+using namespace outgoingbytes;
+
+// The terminal on an X display, and another X client on the same display that owns or reads
+// the primary selection, so that the selection really crosses between programs.
+class XSelectionTest : public ProgramTest
+{
+protected:
+    void setUpPreloaded() override
+    {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            GTEST_SKIP() << "no X display with a primary selection (QT_QPA_PLATFORM="
+                         << qgetenv("QT_QPA_PLATFORM").toStdString()
+                         << "): run under tests/e2e/ondisplay.sh, which needs Xvfb (Debian: xvfb)";
+        ProgramTest::setUpPreloaded();
+    }
+
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        other_.closeWriteChannel();
+        other_.waitForFinished();
+    }
+
+    // The other client takes the selection with text and holds it.
+    bool otherSelects(const QString& text)
+    {
+        other_.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)), {QStringLiteral("set"), text});
+        return QTest::qWaitFor([&] { return other_.readAll().startsWith("ready"); }, kWaitMs);
+    }
+
+    // What the other client reads from the selection.
+    static QString otherReads()
+    {
+        QProcess reader;
+        reader.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)), {QStringLiteral("get")});
+        // Its request is answered by this process, which must take events meanwhile.
+        QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
+        std::fputs(reader.readAllStandardError().constData(), stderr);
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+    QProcess other_;
+};
+
+TEST_F(XSelectionTest, aMiddleClickSendsWhatAnotherProgramSelected)
+{
+    connectDevice();
+    ASSERT_TRUE(otherSelects(QStringLiteral("Ёж ls\n-l"))) << "the other client did not start";
+    QTest::mouseClick(logView()->viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
+
+    const std::string expected = "\xA8\xE6 ls\r-l";
+    ASSERT_TRUE(waitForWire([&](const auto& events) { return bytesOut(events) == expected; }))
+        << bytesOut(device_.record().events());
+    EXPECT_TRUE(eachByteByTheKeyExchange(device_.record().events()));
+}
+
+TEST_F(XSelectionTest, aMouseSelectionInTheLogIsWhatAnotherProgramPastes)
+{
+    connectDevice();
+    QApplication::clipboard()->setText(QStringLiteral("copied before"));
+    device_.deliver("hello w\xF6rld\r\n");
+    ASSERT_TRUE(waitForLog(QStringLiteral("hello")));
+    const std::uint64_t line = logView()->store().lastId() - 1;
+    const QPoint inWord = logView()->cellRect({line, 8}).center();
+    // A double click as the mouse makes it: the second press selects the word, its release
+    // hands the selection to X.
+    QTest::mouseDClick(logView()->viewport(), Qt::LeftButton, {}, inWord);
+    QTest::mouseRelease(logView()->viewport(), Qt::LeftButton, {}, inWord);
+
+    ASSERT_EQ(logView()->selection().text(logView()->store()), QStringLiteral("wцrld"));
+    EXPECT_EQ(otherReads(), QStringLiteral("wцrld"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied before"))
+        << "only Копировать sets the clipboard";
+}
+
+} // namespace
