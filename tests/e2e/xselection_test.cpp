@@ -38,7 +38,8 @@ protected:
     // The other client takes the selection with text and holds it.
     bool otherSelects(const QString& text)
     {
-        other_.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)), {QStringLiteral("set"), text});
+        other_.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)),
+                     {QStringLiteral("set"), text});
         return QTest::qWaitFor([&] { return other_.readAll().startsWith("ready"); }, kWaitMs);
     }
 
@@ -46,7 +47,8 @@ protected:
     static QString otherReads()
     {
         QProcess reader;
-        reader.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)), {QStringLiteral("get")});
+        reader.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)),
+                     {QStringLiteral("get")});
         // Its request is answered by this process, which must take events meanwhile.
         QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
         std::fputs(reader.readAllStandardError().constData(), stderr);
