@@ -3,6 +3,7 @@
 #include "device/usbconnection.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
+#include "window/centredplacement.h"
 #include "window/clearicon.h"
 #include "window/logactions.h"
 #include "window/logpanel.h"
@@ -22,19 +23,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace
 {
 constexpr QSize kOuterSize(441, 399);
 constexpr int kToolBarGap = 8;
 constexpr int kFlashMs = 150;
-constexpr int kFrameLookMs = 20;
-constexpr int kFrameLooks = 100; // two seconds
 } // namespace
 
 MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QWidget* parent,
@@ -62,13 +59,11 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
-    resize(kOuterSize);
+    new CentredPlacement(*this, kOuterSize);
     applySettings();
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
-    frameWatch_.setInterval(kFrameLookMs);
-    connect(&frameWatch_, &QTimer::timeout, this, &MainWindow::placeOnceFramed);
     connect(&bridge_, &WindowBridge::statusFlashRequested, this, &MainWindow::flashStatus);
     connect(&bridge_, &WindowBridge::polledDeviceChanged, this, &MainWindow::showDevicePort);
     flashEnd_.setSingleShot(true);
@@ -238,16 +233,6 @@ void MainWindow::sendTyped(const QByteArray& bytes)
         sendQueue_.sendKey(bytes);
 }
 
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        placeOnScreen();
-        frameWatch_.start();
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Gone from the screen at once, whatever the device does meanwhile.
@@ -259,42 +244,4 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // when the worker is still held in a call that does not return (it writes nothing then).
     recorder_.stop();
     QMainWindow::closeEvent(event);
-}
-
-void MainWindow::placeOnceFramed()
-{
-    // The window manager decorates the window after the first show and may then size and move
-    // it by its own rules; for a short while the outer size and place are set again until they
-    // hold. A desktop without decorations gives no frame, and nothing more is done.
-    if (++frameLooks_ > kFrameLooks)
-        frameWatch_.stop();
-    if (frame().isNull() || !windowHandle()->isExposed())
-        return;
-    if (windowHandle()->frameGeometry() == placement())
-        frameWatch_.stop();
-    else
-        placeOnScreen();
-}
-
-QMargins MainWindow::frame() const
-{
-    // Asked of the window system: the widget's frame geometry is not updated when the window
-    // manager decorates the window.
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-void MainWindow::placeOnScreen()
-{
-    // The outer size includes what the window manager draws around the window, if it has one.
-    const QMargins margins = frame();
-    resize(kOuterSize - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
-    // The widget's own idea of its frame lags behind the window system's: place the frame itself.
-    windowHandle()->setFramePosition(placement().topLeft());
-}
-
-QRect MainWindow::placement() const
-{
-    const QRect available = screen()->availableGeometry();
-    return {available.center() - QPoint(kOuterSize.width() / 2, kOuterSize.height() / 2),
-            kOuterSize};
 }

@@ -44,7 +44,6 @@ public:
     Recorder& recorder() { return recorder_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -59,11 +58,6 @@ private:
     void clearLog();
     void applySettings();
     void sendTyped(const QByteArray& bytes);
-    void placeOnScreen();
-    void placeOnceFramed();
-    QMargins frame() const;
-    // Where the window belongs, frame included: centred on the screen's available area.
-    QRect placement() const;
 
     UsbConnection& connection_;
     WindowBridge bridge_;
@@ -77,7 +71,4 @@ private:
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;
     QTimer flashEnd_;
-    QTimer frameWatch_;
-    int frameLooks_ = 0;
-    bool placed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libusb.h>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -15,6 +16,12 @@ struct ErrnoCase {
 void PrintTo(const ErrnoCase& errnoCase, std::ostream* out)
 {
     *out << errnoCase.libusbResult << " -> " << errnoCase.expected;
+}
+
+std::string caseName(const ::testing::TestParamInfo<ErrnoCase>& info)
+{
+    const int result = info.param.libusbResult;
+    return result < 0 ? "minus" + std::to_string(-result) : std::to_string(result);
 }
 
 class LibusbErrnoTest : public ::testing::TestWithParam<ErrnoCase>
@@ -36,9 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrnoCase{LIBUSB_ERROR_NOT_FOUND, -2}, ErrnoCase{LIBUSB_ERROR_OVERFLOW, -75},
                       ErrnoCase{LIBUSB_ERROR_INTERRUPTED, -4}, ErrnoCase{LIBUSB_ERROR_NO_MEM, -12},
                       ErrnoCase{LIBUSB_ERROR_NOT_SUPPORTED, -38}, ErrnoCase{LIBUSB_ERROR_OTHER, -5},
-                      ErrnoCase{-1000, -5}));
+                      ErrnoCase{-1000, -5}),
+    caseName);
 
 // Byte counts and success come through as they are.
 INSTANTIATE_TEST_SUITE_P(Counts, LibusbErrnoTest,
-                         ::testing::Values(ErrnoCase{0, 0}, ErrnoCase{1, 1}, ErrnoCase{64, 64}));
+                         ::testing::Values(ErrnoCase{0, 0}, ErrnoCase{1, 1}, ErrnoCase{64, 64}),
+                         caseName);
 } // namespace

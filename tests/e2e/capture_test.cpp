@@ -1,3 +1,4 @@
+#include "tests/e2e/builtprogram.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
 #include "tests/fakes/waituntil.h"
@@ -44,7 +45,7 @@ protected:
 
     void start(const QStringList& arguments)
     {
-        capture_.start(QStringLiteral(QUELLON_CAPTURE), arguments);
+        capture_.start(QString::fromStdString(builtProgram(QUELLON_CAPTURE)), arguments);
         ASSERT_TRUE(capture_.waitForStarted());
     }
     // Waits until the capture, past the device's reset, polls it.
@@ -255,7 +256,7 @@ TEST_F(CaptureTest, anOutputThatCannotBeWrittenEndsWithStatusOneAndSaysWhy)
     device_.setStreaming(std::vector<std::uint8_t>(64, 'x'));
     capture_.start(QStringLiteral("bash"),
                    {"-c", "set -o pipefail; \"$0\" --raw | head -c 1000 >/dev/null",
-                    QStringLiteral(QUELLON_CAPTURE)});
+                    QString::fromStdString(builtProgram(QUELLON_CAPTURE))});
     EXPECT_EQ(finished(), 1);
     device_.setStreaming({});
     EXPECT_TRUE(errors_.startsWith(QStringLiteral("quellon-capture: cannot write to standard "

@@ -1,3 +1,4 @@
+#include "tests/e2e/builtprogram.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tools/demosample.h"
 
@@ -24,8 +25,8 @@ std::string hexOf(const std::vector<std::uint8_t>& bytes, std::size_t count)
 // Runs the demo device with the probe as its client process; returns what the probe printed.
 std::string runDemoWithProbe(const std::string& probeArguments, int& status)
 {
-    const std::string command =
-        std::string(QUELLON_EMULATED_DEVICE) + " -- " + QUELLON_USB_PROBE + " " + probeArguments;
+    const std::string command = builtProgram(QUELLON_EMULATED_DEVICE) + " -- " +
+                                builtProgram(QUELLON_USB_PROBE) + " " + probeArguments;
     FILE* demo = popen(command.c_str(), "r");
     char line[512] = {};
     if (!demo || !std::fgets(line, sizeof line, demo))

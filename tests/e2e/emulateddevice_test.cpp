@@ -1,4 +1,5 @@
 #include "device/usbdeviceconstants.h"
+#include "tests/e2e/builtprogram.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
 #include "tests/fakes/waituntil.h"
@@ -381,7 +382,7 @@ TEST_F(EmulatedDeviceTest, claimIsExclusiveAcrossProcessesUntilReleased)
 {
     openAndClaim();
     const auto probe = [] {
-        FILE* pipe = popen(QUELLON_USB_PROBE, "r");
+        FILE* pipe = popen(builtProgram(QUELLON_USB_PROBE).c_str(), "r");
         char line[256] = {};
         if (!pipe || !std::fgets(line, sizeof line, pipe))
             line[0] = '\0';
@@ -424,7 +425,7 @@ TEST_F(EmulatedDeviceTest, answersAClientInAnotherProcess)
 {
     device_.deliver("ping");
     // The probe inherits UMOCKDEV_DIR (set by the testbed) and the preload from this process.
-    FILE* probe = popen(QUELLON_USB_PROBE, "r");
+    FILE* probe = popen(builtProgram(QUELLON_USB_PROBE).c_str(), "r");
     ASSERT_NE(probe, nullptr);
     char line[256] = {};
     const bool printed = std::fgets(line, sizeof line, probe) != nullptr;

@@ -1,5 +1,7 @@
 #include "tests/e2e/terminalprocess.h"
 
+#include "tests/e2e/builtprogram.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -16,7 +18,7 @@ TerminalProcess::TerminalProcess(const QStringList& arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral(QUELLON_TERMINAL), arguments);
+    process_.start(QString::fromStdString(builtProgram(QUELLON_TERMINAL)), arguments);
     process_.waitForStarted();
 }
 

@@ -1,4 +1,5 @@
 #include "terminal/statustexts.h"
+#include "tests/e2e/builtprogram.h"
 #include "tests/e2e/outgoingbytes.h"
 #include "tests/e2e/programtest.h"
 
@@ -37,7 +38,8 @@ protected:
     // The other client takes the selection with text and holds it.
     bool otherSelects(const QString& text)
     {
-        other_.start(QStringLiteral(QUELLON_X_SELECTION), {QStringLiteral("set"), text});
+        other_.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)),
+                     {QStringLiteral("set"), text});
         return QTest::qWaitFor([&] { return other_.readAll().startsWith("ready"); }, kWaitMs);
     }
 
@@ -45,7 +47,8 @@ protected:
     static QString otherReads()
     {
         QProcess reader;
-        reader.start(QStringLiteral(QUELLON_X_SELECTION), {QStringLiteral("get")});
+        reader.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)),
+                     {QStringLiteral("get")});
         // Its request is answered by this process, which must take events meanwhile.
         QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
         std::fputs(reader.readAllStandardError().constData(), stderr);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -36,6 +37,7 @@ TEST_P(AppIconTest, EmbeddedSvgDrawsAtDesktopSizes)
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AppIconTest, ::testing::Values(16, 24, 32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Sizes, AppIconTest, ::testing::Values(16, 24, 32, 48, 64, 128, 256),
+                         [](const auto& info) { return std::to_string(info.param) + "px"; });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -25,6 +26,11 @@ struct FindCase {
     bool matchCase;
     std::size_t count;
 };
+
+void PrintTo(const FindCase& findCase, std::ostream* out)
+{
+    *out << findCase.name;
+}
 
 class LogSearchCountTest : public ::testing::TestWithParam<FindCase>
 {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <future>
 #include <ostream>
+#include <string.h> // strerrorname_np
+#include <string>
 #include <thread>
 
 using namespace usbworkertest;
@@ -126,7 +128,11 @@ TEST_P(UsbWorkerRefusalTest, IsSaidOnceRetriedAndNeitherConnectedNorResetUntilIt
 INSTANTIATE_TEST_SUITE_P(
     Refusals, UsbWorkerRefusalTest,
     ::testing::Values(RefusalCase{Op::Open, -EACCES, statustexts::accessDenied(), 1},
-                      RefusalCase{Op::ClaimInterface, -EBUSY, statustexts::busy(), 6}));
+                      RefusalCase{Op::ClaimInterface, -EBUSY, statustexts::busy(), 6}),
+    [](const auto& info) {
+        return (info.param.refusedCall == Op::Open ? "open" : "claim") +
+               std::string(strerrorname_np(-info.param.result));
+    });
 
 TEST_F(UsbWorkerTest, FailedUsbStartIsShownWithItsReasonAndTriedAgain)
 {
@@ -210,7 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Results, UsbWorkerLossTest,
                                            LossCase{Op::BulkRead, -EINVAL, 0},
                                            LossCase{Op::BulkRead, -ENODEV, 0},
                                            LossCase{Op::ControlMsg, -EIO, 1},
-                                           LossCase{Op::ControlMsg, -ENODEV, 1}));
+                                           LossCase{Op::ControlMsg, -ENODEV, 1}),
+                         [](const auto& info) {
+                             return (info.param.failingCall == Op::BulkRead ? "read" : "control") +
+                                    std::string(strerrorname_np(-info.param.result));
+                         });
 
 TEST_F(UsbWorkerTest, TimeOutsChangeNothingButAFailedPollRequestBeeps)
 {
