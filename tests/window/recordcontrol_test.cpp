@@ -175,8 +175,15 @@ TEST_F(RecordControlTest, ThePanelShowsTheFormAndTheWholeNameAndCutsFoldersFirst
         << panel()->text().toStdString() << " in " << panel()->contentsRect().width() << " px";
     EXPECT_TRUE(panel()->text().contains(QStringLiteral("текст"))) << panel()->text().toStdString();
 
-    window_->resize(1000, window_->height());
-    QApplication::processEvents();
+    // The window holds its place and size for its first seconds on the screen.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window_->resize(1000, window_->height());
+            QApplication::processEvents();
+            return window_->width() == 1000;
+        },
+        10000))
+        << "the window kept its width " << window_->width();
     EXPECT_EQ(panel()->text(), QStringLiteral("Запись, текст: ") + deep);
     window_->resize(width, window_->height());
     QApplication::processEvents();
