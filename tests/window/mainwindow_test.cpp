@@ -48,6 +48,8 @@ protected:
 
     void openWindow()
     {
+        // One worker at a time on the connection: the window before is closed first.
+        window_.reset();
         // The gap separators and the times of the lines follow the test's clock, not the
         // machine's speed.
         window_ = std::make_unique<MainWindow>(
