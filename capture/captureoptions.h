@@ -16,8 +16,8 @@ struct CaptureOptions {
     bool hex = false;
     QString outputPath; // empty: standard output
     std::optional<std::chrono::milliseconds> timeout;
-    QString until;           // as given
-    QByteArray untilBytes;   // the same in Windows-1251, as the device sends it; empty: none
+    QString until;         // as given
+    QByteArray untilBytes; // the same in Windows-1251, as the device sends it; empty: none
 };
 
 // Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)

@@ -80,7 +80,8 @@ bool CaptureSession::start()
     lossLook_.start();
     if (!options_.untilBytes.isEmpty()) {
         log_->watchFor(options_.untilBytes, [this] {
-            QMetaObject::invokeMethod(this, [this] { finish(kDone, {}); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { finish(kDone, {}); }, Qt::QueuedConnection);
         });
     }
     connection_.setPort(options_.devicePort.toStdString());
@@ -120,8 +121,8 @@ void CaptureSession::interrupt()
     if (options_.untilBytes.isEmpty())
         finish(kDone, {});
     else
-        finish(kNotMet, QStringLiteral("stopped before \"%1\" came%2").arg(options_.until,
-                                                                          notMetReason()));
+        finish(kNotMet,
+               QStringLiteral("stopped before \"%1\" came%2").arg(options_.until, notMetReason()));
 }
 
 void CaptureSession::timedOut()

@@ -28,8 +28,7 @@ public:
     static constexpr int kFailed = 1;
     static constexpr int kNotMet = 2;
 
-    CaptureSession(UsbConnection& connection, const CaptureOptions& options, int input,
-                   int output);
+    CaptureSession(UsbConnection& connection, const CaptureOptions& options, int input, int output);
     ~CaptureSession() override;
 
     // Opens the output and starts USB and the worker; false, with the line said, when it could

@@ -16,8 +16,9 @@ InputForwarder::InputForwarder(UsbConnection& connection, int input)
     : input_(input), queue_(connection)
 {
     // Called on the queue's thread, which the forwarder's thread waits for.
-    QObject::connect(&queue_, &SendQueue::finished, &queue_,
-                     [this](const SendOutcome& outcome) { sent(outcome); }, Qt::DirectConnection);
+    QObject::connect(
+        &queue_, &SendQueue::finished, &queue_,
+        [this](const SendOutcome& outcome) { sent(outcome); }, Qt::DirectConnection);
     if (pipe2(wakeUp_, O_CLOEXEC | O_NONBLOCK) == 0)
         thread_ = std::thread(&InputForwarder::run, this);
 }

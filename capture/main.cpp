@@ -15,8 +15,7 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const CaptureCommandLine commandLine =
-        parseCaptureCommandLine(QCoreApplication::arguments());
+    const CaptureCommandLine commandLine = parseCaptureCommandLine(QCoreApplication::arguments());
     if (!commandLine.options) {
         std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
