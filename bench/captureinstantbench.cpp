@@ -8,6 +8,7 @@
 //
 //   capture_instant_bench [seconds] [rounds]
 #include "bench/instantusbapi.h"
+#include "bench/median.h"
 #include "capture/capturesession.h"
 #include "capture/quiettone.h"
 #include "device/usbconnection.h"
@@ -96,12 +97,6 @@ Figures capture(double rate, int seconds, const QString& output)
     const Figures figures = measure(api, seconds, [&] { session.interrupt(); });
     ::close(noInput);
     return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

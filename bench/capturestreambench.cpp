@@ -5,6 +5,7 @@
 // not the emulator's), and the capture's figures over the terminal's. Asserts nothing.
 // Run it under umockdev's preload:
 //   umockdev-wrapper build/bench/capture_stream_bench [seconds] [rounds]
+#include "bench/median.h"
 #include "tools/emulateddevice.h"
 
 #include <QCoreApplication>
@@ -89,12 +90,6 @@ std::optional<Figures> measure(const QString& program, const QStringList& argume
     client.waitForFinished(10'000);
     device.setStreaming({});
     return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   umockdev-wrapper build/bench/paste_bench [kilobytes, 100] [rounds, 1]
 #include "bench/framewatch.h"
 #include "bench/instantusbapi.h"
+#include "bench/median.h"
 #include "terminal/statustexts.h"
 #include "tests/e2e/emulatedterminal.h"
 #include "tests/e2e/terminalrequests.h"
@@ -109,12 +110,6 @@ std::optional<Figures> againstEmulatedDevice(qint64 bytes)
     std::printf("  (emulated: %lld of %lld key requests timed out)\n",
                 static_cast<long long>(timedOut), static_cast<long long>(bytes));
     return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // Run it under umockdev's preload:
 //   umockdev-wrapper build/bench/record_stream_bench [seconds] [rounds]
 #include "bench/framewatch.h"
+#include "bench/median.h"
 #include "tests/e2e/emulatedterminal.h"
 #include "window/mainwindow.h"
 
@@ -56,12 +57,6 @@ std::optional<Figures> measure(const RecordTarget& record, int seconds)
 }
 
 } // namespace
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 int main(int argc, char* argv[])
 {
