@@ -50,7 +50,9 @@ protected:
         reader.start(QString::fromStdString(builtProgram(QUELLON_X_SELECTION)),
                      {QStringLiteral("get")});
         // Its request is answered by this process, which must take events meanwhile.
-        QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
+        const bool ended =
+            QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, kWaitMs);
+        EXPECT_TRUE(ended) << "the selection reader still runs after " << kWaitMs << " ms";
         std::fputs(reader.readAllStandardError().constData(), stderr);
         return QString::fromUtf8(reader.readAllStandardOutput());
     }

@@ -72,12 +72,13 @@ protected:
     template <typename Dialog> Dialog* waitForDialog(const char* name)
     {
         Dialog* found = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 found = window_.findChild<Dialog*>(QString::fromLatin1(name));
                 return found && found->isVisible();
             },
             kWaitMs);
+        EXPECT_TRUE(shown) << name << " not shown within " << kWaitMs << " ms";
         return found;
     }
 
