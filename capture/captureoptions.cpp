@@ -44,7 +44,7 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
     if (parser.isSet(options.hex) && parser.isSet(options.raw))
         return QStringLiteral("--hex and --raw cannot be used together.");
     if (parser.isSet(options.output) && chosen.outputPath.isEmpty())
-        return QStringLiteral("--output needs a file name.");
+        return CommonOptions::needsValue(options.output, QStringLiteral("output"));
     if (parser.isSet(options.timeout)) {
         bool number = false;
         const double seconds = parser.value(options.timeout).toDouble(&number);
@@ -56,7 +56,7 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
     if (!parser.isSet(options.until))
         return {};
     if (chosen.until.isEmpty())
-        return QStringLiteral("--until needs a text.");
+        return CommonOptions::needsValue(options.until, QStringLiteral("until"));
     if (chosen.untilBytes.size() != chosen.until.size())
         return QStringLiteral("--until '%1' has characters the device cannot send "
                               "(Windows-1251).")
@@ -75,12 +75,13 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "to the device as typed keys do. Ends on SIGINT or SIGTERM, after --timeout, or on "
         "--until; exits 0, 2 when --until was not met, 1 on a device or file error."));
     const CommonOptions common;
-    common.addTo(parser);
     const Options options;
-    parser.addOptions({options.hex, options.raw, options.output, options.timeout, options.until});
+    QList<QCommandLineOption> all = common.options();
+    all.append({options.hex, options.raw, options.output, options.timeout, options.until});
+    parser.addOptions(all);
 
     if (!parser.parse(arguments))
-        return mistake(parser.errorText());
+        return mistake(CommonOptions::parseFailure(parser, arguments, all));
     if (common.help(parser))
         return {std::nullopt, parser.helpText(), EXIT_SUCCESS};
     if (common.version(parser))

@@ -2,6 +2,17 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
+
+namespace
+{
+
+QString dashed(const QString& name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+} // namespace
 
 CommonOptions::CommonOptions()
     : help_({QStringLiteral("h"), QStringLiteral("help")},
@@ -17,11 +28,6 @@ CommonOptions::CommonOptions()
 {
 }
 
-void CommonOptions::addTo(QCommandLineParser& parser) const
-{
-    parser.addOptions(options());
-}
-
 QList<QCommandLineOption> CommonOptions::options() const
 {
     return {help_, version_, device_, listDevices_};
@@ -30,6 +36,37 @@ QList<QCommandLineOption> CommonOptions::options() const
 QString CommonOptions::mistakeText(const QString& program, const QString& mistake)
 {
     return QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake);
+}
+
+QString CommonOptions::needsValue(const QCommandLineOption& option, const QString& name)
+{
+    const QString what = option.valueName() == QLatin1String("file")
+                             ? QStringLiteral("a file name")
+                             : QStringLiteral("a ") + option.valueName();
+    return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
+}
+
+// Qt's parser words its mistakes in capitalised sentences of its own; they are said here as the
+// programs' other messages are.
+QString CommonOptions::parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
+                                    const QList<QCommandLineOption>& options)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return QStringLiteral("unknown option '%1'").arg(dashed(parser.unknownOptionNames()[0]));
+    for (const QCommandLineOption& option : options) {
+        for (const QString& name : option.names()) {
+            // A value is missing only at the end: the parser takes any next argument as one.
+            if (!option.valueName().isEmpty() && arguments.constLast() == dashed(name))
+                return needsValue(option, name);
+            const QString withValue = dashed(name) + u'=';
+            if (option.valueName().isEmpty() &&
+                std::any_of(arguments.begin(), arguments.end(),
+                            [&](const QString& given) { return given.startsWith(withValue); }))
+                return QStringLiteral("option '%1' takes no value").arg(dashed(name));
+        }
+    }
+    QString text = parser.errorText();
+    return text.left(1).toLower() + text.mid(1).chopped(text.endsWith(u'.') ? 1 : 0);
 }
 
 QString CommonOptions::mistake(const QCommandLineParser& parser) const

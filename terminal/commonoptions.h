@@ -12,7 +12,6 @@ class CommonOptions
 public:
     CommonOptions();
 
-    void addTo(QCommandLineParser& parser) const;
     QList<QCommandLineOption> options() const;
     bool help(const QCommandLineParser& parser) const;
     bool version(const QCommandLineParser& parser) const;
@@ -24,6 +23,11 @@ public:
 
     // What program says of a mistake on its command line, ending in a line break.
     static QString mistakeText(const QString& program, const QString& mistake);
+    // Why parser.parse(arguments) failed, worded as the programs' other mistakes are.
+    static QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
+                                const QList<QCommandLineOption>& options);
+    // That option, given as name, came without the value it needs.
+    static QString needsValue(const QCommandLineOption& option, const QString& name);
 
 private:
     QCommandLineOption help_;

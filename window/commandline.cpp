@@ -3,7 +3,6 @@
 #include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -38,19 +37,6 @@ struct Options {
     const QCommandLineOption* records[3] = {&record, &recordTimes, &recordRaw};
 };
 
-QString dashed(const QString& name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
-QString needsValue(const QCommandLineOption& option, const QString& name)
-{
-    const QString what = option.valueName() == QLatin1String("file")
-                             ? QStringLiteral("a file name")
-                             : QStringLiteral("a ") + option.valueName();
-    return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
-}
-
 // Takes the one record option given, if any, into chosen; says what is wrong when more than one is
 // given or one has no file.
 QString chooseRecord(const QCommandLineParser& parser, const Options& options,
@@ -65,35 +51,12 @@ QString chooseRecord(const QCommandLineParser& parser, const Options& options,
         chosen.recordFormat = RecordFormat(int(format));
         chosen.recordPath = parser.value(record);
         if (chosen.recordPath.isEmpty())
-            return needsValue(record, record.names().constFirst());
+            return CommonOptions::needsValue(record, record.names().constFirst());
     }
     if (given.size() > 1)
         return QStringLiteral("%1 cannot be used together")
             .arg(given.join(QStringLiteral(" and ")));
     return {};
-}
-
-// Qt's parser words its mistakes in capitalised sentences of its own; they are said here as the
-// program's other messages are.
-QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
-                     const QList<QCommandLineOption>& options)
-{
-    if (!parser.unknownOptionNames().isEmpty())
-        return QStringLiteral("unknown option '%1'").arg(dashed(parser.unknownOptionNames()[0]));
-    for (const QCommandLineOption& option : options) {
-        for (const QString& name : option.names()) {
-            // A value is missing only at the end: the parser takes any next argument as one.
-            if (!option.valueName().isEmpty() && arguments.constLast() == dashed(name))
-                return needsValue(option, name);
-            const QString withValue = dashed(name) + u'=';
-            if (option.valueName().isEmpty() &&
-                std::any_of(arguments.begin(), arguments.end(),
-                            [&](const QString& given) { return given.startsWith(withValue); }))
-                return QStringLiteral("option '%1' takes no value").arg(dashed(name));
-        }
-    }
-    QString text = parser.errorText();
-    return text.left(1).toLower() + text.mid(1).chopped(text.endsWith(u'.') ? 1 : 0);
 }
 
 } // namespace
@@ -111,7 +74,7 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
-        return failure(parseFailure(parser, arguments, all));
+        return failure(CommonOptions::parseFailure(parser, arguments, all));
     if (common.help(parser)) {
         // Without a QCoreApplication Qt cannot know the program's name and puts a placeholder.
         return {std::nullopt,

@@ -64,8 +64,9 @@ TEST_P(CaptureOptionsTest, CapturesOrPrintsAndExits)
     EXPECT_FALSE(parsed.options.has_value());
     EXPECT_EQ(parsed.exitCode, expected.exitCode);
     EXPECT_TRUE(parsed.message.contains(expected.says)) << parsed.message.toStdString();
-    if (expected.exitCode != 0)
+    if (expected.exitCode != 0) {
         EXPECT_TRUE(parsed.message.startsWith(QLatin1String("quellon-capture: ")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         exits("timeoutZero", {"--timeout", "0"}, 1, "above 0, not '0'"),
         exits("timeoutWord", {"--timeout", "soon"}, 1, "above 0, not 'soon'"),
         exits("timeoutInfinite", {"--timeout", "inf"}, 1, "above 0, not 'inf'"),
-        exits("untilEmpty", {"--until="}, 1, "--until needs a text"),
+        exits("untilEmpty", {"--until="}, 1, "option '--until' needs a text\n"),
         exits("untilNotWindows1251", {"--until", "done ✓"}, 1, "cannot send"),
-        exits("outputEmpty", {"--output="}, 1, "--output needs a file name"),
+        exits("outputEmpty", {"--output="}, 1, "option '--output' needs a file name\n"),
+        exits("outputMissing", {"--output"}, 1, "option '--output' needs a file name\n"),
         exits("badPort", {"--device", "usb1"}, 1, "not a USB port path"),
         exits("positional", {"file"}, 1, "unexpected argument 'file'"),
-        exits("unknown", {"--bogus"}, 1, "Unknown option 'bogus'")),
+        exits("unknown", {"--bogus"}, 1, ": unknown option '--bogus'\n"),
+        exits("hexWithValue", {"--hex=1"}, 1, ": option '--hex' takes no value\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
