@@ -6,6 +6,7 @@
 // Run it under umockdev's preload:
 //   umockdev-wrapper build/bench/capture_stream_bench [seconds] [rounds]
 #include "bench/median.h"
+#include "tests/e2e/builtprogram.h"
 #include "tools/emulateddevice.h"
 
 #include <QCoreApplication>
@@ -120,9 +121,9 @@ int main(int argc, char* argv[])
         const char* label;
         QString program;
         QStringList arguments;
-    } runs[] = {{"terminal", QStringLiteral(QUELLON_TERMINAL), {}},
+    } runs[] = {{"terminal", QString::fromStdString(builtProgram(QUELLON_TERMINAL)), {}},
                 {"capture",
-                 QStringLiteral(QUELLON_CAPTURE),
+                 QString::fromStdString(builtProgram(QUELLON_CAPTURE)),
                  {QStringLiteral("--output"), dir.filePath(QStringLiteral("capture.log"))}}};
     constexpr int kRuns = std::size(runs);
 

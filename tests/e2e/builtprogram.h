@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-// A program of this build, from its path relative to the folder of the test program that runs:
+// A program of this build, from its path relative to the folder of the test or benchmark that runs:
 // the compile lines then name no build folder, so a clone elsewhere hits the compiler cache.
 inline std::string builtProgram(const char* relativePath)
 {

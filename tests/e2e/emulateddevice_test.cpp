@@ -364,6 +364,9 @@ TEST_F(EmulatedDeviceTest, deviceNumbersWrapAfter127LikeABus)
     while (numbers.size() < 130) {
         device_.unplug();
         numbers.push_back(device_.plugIn());
+        // libusb takes in each replug before the next: umockdev aborts when its events fill the
+        // socket of a reader that fell behind, as one does on a loaded machine.
+        ASSERT_TRUE(waitUntilListed({numbers.back()}));
     }
     EXPECT_EQ(numbers[0], 2);
     EXPECT_EQ(numbers[125], 127);
