@@ -117,8 +117,9 @@ TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
         if (testCase.plugged)
             device_.plugIn();
         start({"--timeout", "0.8", "--until", "NEVER"});
-        if (testCase.plugged)
+        if (testCase.plugged) {
             ASSERT_TRUE(waitForPolling());
+        }
         EXPECT_EQ(finished(), 2);
         EXPECT_EQ(errors_.toStdString(), testCase.says);
         device_.unplug();

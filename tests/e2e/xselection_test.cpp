@@ -2,6 +2,7 @@
 #include "tests/e2e/builtprogram.h"
 #include "tests/e2e/outgoingbytes.h"
 #include "tests/e2e/programtest.h"
+#include "window/sendpanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,12 +64,20 @@ protected:
 TEST_F(XSelectionTest, aMiddleClickSendsWhatAnotherProgramSelected)
 {
     connectDevice();
-    ASSERT_TRUE(otherSelects(QStringLiteral("Ёж ls\n-l"))) << "the other client did not start";
+    const QString selected = QStringLiteral("Ёж ls\n-l");
+    ASSERT_TRUE(otherSelects(selected)) << "the other client did not start";
+    // Each read of a selection another client owns is an X round trip through that client, which
+    // Qt gives up after 5 s: on a loaded machine the first can come back empty.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text(QClipboard::Selection) == selected; },
+                                kWaitMs))
+        << "this process does not read the other client's selection";
     QTest::mouseClick(logView()->viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
 
     const std::string expected = "\xA8\xE6 ls\r-l";
     ASSERT_TRUE(waitForWire([&](const auto& events) { return bytesOut(events) == expected; }))
-        << bytesOut(device_.record().events());
+        << "on the wire: '" << bytesOut(device_.record().events()) << "'; the send strip says '"
+        << window_->findChild<SendPanel*>(QStringLiteral("sendPanel"))->text().toStdString() << "'";
     EXPECT_TRUE(eachByteByTheKeyExchange(device_.record().events()));
 }
 

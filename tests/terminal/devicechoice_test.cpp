@@ -139,11 +139,13 @@ TEST_F(DeviceChoiceTest, AGivenPortIsTheOnlyOneUsedAndWaitedFor)
 TEST_F(DeviceChoiceTest, ADeviceTakenByAnotherProgramDuringItsResetIsGivenUpForAFreeOne)
 {
     usb.setBusses({UsbBus{1, {quellonIn(3, "1-1.1"), quellonIn(4, "1-1.2")}}});
-    start({{}, [&](std::chrono::milliseconds) {
+    start({{},
+           [&](std::chrono::milliseconds) {
                if (usb.count(Op::Reset) == 1)
                    usb.holdInterface("1-1.1", true);
                std::this_thread::sleep_for(1ms);
-           }});
+           },
+           {}});
     ASSERT_TRUE(waitForPolls(1));
     EXPECT_EQ(portsOf(Op::Reset), (Ports{"1-1.1", "1-1.2"}));
     EXPECT_EQ(pollPorts(), Ports{"1-1.2"});
@@ -158,13 +160,15 @@ TEST_F(DeviceChoiceTest, AResetDeviceSlowToComeBackStillShowsItIsBeingInitialise
     const std::vector<UsbBus> present{UsbBus{1, {quellonIn(3, "1-1.1")}}};
     usb.setBusses(present);
     std::atomic<int> awayFor{0};
-    start({{}, [&](std::chrono::milliseconds) {
+    start({{},
+           [&](std::chrono::milliseconds) {
                if (usb.count(Op::Reset) == 1 && awayFor++ == 0)
                    usb.setBusses({});
                else if (awayFor == 10)
                    usb.setBusses(present);
                std::this_thread::sleep_for(1ms);
-           }});
+           },
+           {}});
     ASSERT_TRUE(waitForPolls(1));
     EXPECT_GE(awayFor.load(), 10);
     EXPECT_EQ(window.statuses(), kStart);
