@@ -209,7 +209,20 @@ void LineStore::measure(Record& last, QByteArrayView bytes)
     }
     last.lengthFlags |= (escape ? kHasEscape : 0) | (tab ? kHasTab : 0);
     qsizetype cells = last.cells;
-    for (const char byte : bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at != end) {
+        // Outside a sequence, the bytes up to the next ESC or TAB are one cell each.
+        if (!parser_.inSequence()) {
+            const char* const special = std::find_if(at, end, [](char byte) {
+                return byte == char(AnsiParser::kEscape) || byte == '\t';
+            });
+            cells += special - at;
+            at = special;
+            if (at == end)
+                break;
+        }
+        const char byte = *at++;
         if (parser_.feed(static_cast<unsigned char>(byte)))
             cells = byte == '\t' ? LineLayout::nextTabStop(cells) : cells + 1;
     }
