@@ -55,21 +55,24 @@ bool AnsiParser::feedSequence(unsigned char byte)
     case Phase::CsiIgnored:
         return feedCsi(byte);
     case Phase::String:
-        // Ended by BEL or by ESC backslash.
-        if (byte == 0x07)
-            phase_ = Phase::Ground;
-        else if (byte == kEscape)
-            phase_ = Phase::StringEscape;
-        return false;
     case Phase::StringEscape:
-        if (byte == '\\') {
-            phase_ = Phase::Ground;
-            return false;
-        }
+        return feedString(byte);
+    }
+    return true;
+}
+
+bool AnsiParser::feedString(unsigned char byte)
+{
+    // A title or device string, ended by BEL or by ESC backslash.
+    if (phase_ == Phase::StringEscape && byte != '\\') {
         phase_ = Phase::Escape;
         return feedSequence(byte);
     }
-    return true;
+    if (byte == 0x07 || phase_ == Phase::StringEscape)
+        phase_ = Phase::Ground;
+    else if (byte == kEscape)
+        phase_ = Phase::StringEscape;
+    return false;
 }
 
 bool AnsiParser::feedCsi(unsigned char byte)

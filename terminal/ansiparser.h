@@ -52,6 +52,7 @@ private:
 
     bool feedSequence(unsigned char byte);
     bool feedCsi(unsigned char byte);
+    bool feedString(unsigned char byte);
     // The byte ends the sequence it came in as malformed, and counts as a byte of its own.
     bool restart(unsigned char byte);
     void applyParameter();

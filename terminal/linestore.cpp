@@ -127,6 +127,20 @@ QByteArrayView LineStore::shownBytes(std::uint64_t id, qsizetype begin, qsizetyp
     return scratch;
 }
 
+std::pair<QByteArrayView, bool> LineStore::textPiece(std::uint64_t id, LogPosition from,
+                                                     LogPosition to, bool withoutSequences,
+                                                     QByteArray& scratch) const
+{
+    const QByteArrayView bytes = line(id);
+    const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
+    const qsizetype stop =
+        std::max(begin, id == to.line ? std::min(to.column, bytes.size()) : bytes.size());
+    const bool breakBefore = id > from.line && !continuesPrevious(id);
+    if (withoutSequences && hasEscape(id))
+        return {shownBytes(id, begin, stop, scratch), breakBefore};
+    return {bytes.sliced(begin, stop - begin), breakBefore};
+}
+
 QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix,
                         bool withoutSequences) const
 {
@@ -135,16 +149,8 @@ QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& pref
     if (to <= from)
         return {};
     QByteArray scratch;
-    // The columns of each line that the text takes, and whether a break goes before it.
     const auto piece = [&](std::uint64_t id) {
-        const QByteArrayView bytes = line(id);
-        const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
-        const qsizetype stop =
-            std::max(begin, id == to.line ? std::min(to.column, bytes.size()) : bytes.size());
-        const bool breakBefore = id > from.line && !continuesPrevious(id);
-        if (withoutSequences && hasEscape(id))
-            return std::pair(shownBytes(id, begin, stop, scratch), breakBefore);
-        return std::pair(bytes.sliced(begin, stop - begin), breakBefore);
+        return textPiece(id, from, to, withoutSequences, scratch);
     };
     // A line's prefix goes with its start, and not on a line the range only reaches the start of.
     const auto prefixOf = [&](std::uint64_t id) {

@@ -103,6 +103,10 @@ private:
     // Gives the open line its time when the first thing arrives on it.
     void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
+    // The bytes of line id that the text from one place to another takes, and whether a break
+    // goes before them.
+    std::pair<QByteArrayView, bool> textPiece(std::uint64_t id, LogPosition from, LogPosition to,
+                                              bool withoutSequences, QByteArray& scratch) const;
     // The bytes of line id from begin to stop that are not part of an escape sequence.
     QByteArrayView shownBytes(std::uint64_t id, qsizetype begin, qsizetype stop,
                               QByteArray& scratch) const;
