@@ -1,5 +1,6 @@
 #include "terminal/linestore.h"
 
+#include "terminal/linelayout.h"
 #include "terminal/logtext.h"
 #include "terminal/windows1251.h"
 
@@ -16,11 +17,35 @@ LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes, std::size_t max
     clear();
 }
 
+namespace
+{
+std::uint16_t packed(AnsiAttrs attrs)
+{
+    return std::uint16_t(attrs.foreground | attrs.background << 5 | (attrs.bold ? 1 << 10 : 0));
+}
+} // namespace
+
 void LineStore::addLine(const QString& line, LineTime time)
 {
     // A continuing line is never empty, so an empty last line means the log ends with a break.
     const bool atLineStart = lengthOf(records_.back()) == 0;
-    appendText(windows1251Bytes(lineText(line, atLineStart)), time);
+    // The line's own break goes first, so that the line itself starts in the default colours.
+    if (!atLineStart)
+        appendText("\r\n", time);
+    resetColours();
+    appendText(windows1251Bytes(atLineStart ? lineText(line, true) : line), time);
+}
+
+void LineStore::resetColours()
+{
+    parser_ = AnsiParser();
+    records_.back().attrs = 0;
+}
+
+AnsiAttrs LineStore::startAttrs(std::uint64_t id) const
+{
+    const std::uint16_t attrs = records_[id - firstId_].attrs;
+    return {std::uint8_t(attrs & 31), std::uint8_t(attrs >> 5 & 31), bool(attrs >> 10 & 1)};
 }
 
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
@@ -67,6 +92,7 @@ void LineStore::clear()
     firstChunk_ = 0;
     writeAt_ = 0;
     bytes_ = 0;
+    parser_ = AnsiParser();
     openLine(false);
 }
 
@@ -88,19 +114,43 @@ std::optional<LineTime> LineStore::timeBefore(std::uint64_t id) const
     return id > firstId_ ? std::optional(time(id - 1)) : timeBeforeFirst_;
 }
 
-QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix) const
+QByteArrayView LineStore::shownBytes(std::uint64_t id, qsizetype begin, qsizetype stop,
+                                     QByteArray& scratch) const
+{
+    const QByteArrayView bytes = line(id);
+    scratch.resize(0);
+    AnsiParser parser(startAttrs(id));
+    for (qsizetype column = 0; column < stop; ++column) {
+        if (parser.feed(static_cast<unsigned char>(bytes[column])) && column >= begin)
+            scratch.append(bytes[column]);
+    }
+    return scratch;
+}
+
+std::pair<QByteArrayView, bool> LineStore::textPiece(std::uint64_t id, LogPosition from,
+                                                     LogPosition to, bool withoutSequences,
+                                                     QByteArray& scratch) const
+{
+    const QByteArrayView bytes = line(id);
+    const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
+    const qsizetype stop =
+        std::max(begin, id == to.line ? std::min(to.column, bytes.size()) : bytes.size());
+    const bool breakBefore = id > from.line && !continuesPrevious(id);
+    if (withoutSequences && hasEscape(id))
+        return {shownBytes(id, begin, stop, scratch), breakBefore};
+    return {bytes.sliced(begin, stop - begin), breakBefore};
+}
+
+QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix,
+                        bool withoutSequences) const
 {
     from = std::max(from, start());
     to = std::min(to, end());
     if (to <= from)
         return {};
-    // The columns of each line that the text takes, and whether a break goes before it.
+    QByteArray scratch;
     const auto piece = [&](std::uint64_t id) {
-        const QByteArrayView bytes = line(id);
-        const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
-        const qsizetype stop = id == to.line ? std::min(to.column, bytes.size()) : bytes.size();
-        return std::pair(bytes.sliced(begin, std::max<qsizetype>(stop - begin, 0)),
-                         id > from.line && !continuesPrevious(id));
+        return textPiece(id, from, to, withoutSequences, scratch);
     };
     // A line's prefix goes with its start, and not on a line the range only reaches the start of.
     const auto prefixOf = [&](std::uint64_t id) {
@@ -147,17 +197,52 @@ void LineStore::appendToLast(QByteArrayView bytes)
         std::memcpy(at(writeAt_), bytes.data(), take);
         writeAt_ += take;
         last->lengthFlags += std::uint32_t(take);
+        measure(*last, bytes.first(qsizetype(take)));
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
         keepWithinCaps();
     }
 }
 
+void LineStore::measure(Record& last, QByteArrayView bytes)
+{
+    // Plain text, the common case, is only looked through for the two bytes.
+    const bool escape = bytes.contains(char(AnsiParser::kEscape));
+    const bool tab = bytes.contains('\t');
+    if (!escape && !tab && !parser_.inSequence()) {
+        last.cells += std::uint32_t(bytes.size());
+        return;
+    }
+    last.lengthFlags |= (escape ? kHasEscape : 0) | (tab ? kHasTab : 0);
+    qsizetype cells = last.cells;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at != end) {
+        // Outside a sequence, the bytes up to the next ESC or TAB are one cell each.
+        if (!parser_.inSequence()) {
+            const char* const special = std::find_if(at, end, [](char byte) {
+                return byte == char(AnsiParser::kEscape) || byte == '\t';
+            });
+            cells += special - at;
+            at = special;
+            if (at == end)
+                break;
+        }
+        const char byte = *at++;
+        if (parser_.feed(static_cast<unsigned char>(byte)))
+            cells = byte == '\t' ? LineLayout::nextTabStop(cells) : cells + 1;
+    }
+    last.cells = std::uint32_t(cells);
+}
+
 void LineStore::openLine(bool continues)
 {
     // A piece of a long line has that line's time; any other line gets its own when it starts.
+    // A sequence left open at a line's end, even a piece's, is dropped; its colours go on.
     const LineTime time = continues ? records_.back().time : 0;
-    records_.push_back({std::uint32_t(writeAt_), continues ? kContinues : 0u, time});
+    parser_.endLine();
+    records_.push_back(
+        {std::uint32_t(writeAt_), continues ? kContinues : 0u, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;
     keepWithinCaps();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/ansiparser.h"
 #include "terminal/linetime.h"
 #include "terminal/localtimes.h"
 #include "terminal/logposition.h"
@@ -20,6 +21,9 @@
 // break continues it. A line longer than a piece goes on in further lines marked as continuing
 // the one before; the text joins them without a break. Every line keeps the time its first byte
 // (or, for an empty line, its break) arrived; the pieces of a long line keep the time of its first.
+// Each line also keeps the colours its escape sequences leave at its start and its width in cells
+// with TABs expanded and sequences hidden (linelayout.h), so wrapping needs no look at its bytes.
+// A line added whole (a separator, say) starts and leaves the default colours, as does a clear.
 class LineStore
 {
 public:
@@ -60,12 +64,23 @@ public:
     std::optional<LineTime> timeBefore(std::uint64_t id) const;
     // Whether line id arrived on another local day than the line before it.
     bool startsDay(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kNewDay; }
+    // Whether line id holds a TAB, an ESC; its colours at its start; its width with TABs expanded
+    // and escape sequences hidden.
+    bool hasTab(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kHasTab; }
+    bool hasEscape(std::uint64_t id) const
+    {
+        return records_[id - firstId_].lengthFlags & kHasEscape;
+    }
+    AnsiAttrs startAttrs(std::uint64_t id) const;
+    qsizetype cells(std::uint64_t id) const { return records_[id - firstId_].cells; }
 
     // What goes before line id where the text takes the line from its start (a time, say).
     using LinePrefix = std::function<QString(std::uint64_t id)>;
     // The log's text from one place to another as it reads: decoded, lines joined by LF, each
-    // line that starts within the range after its prefix, if one is given.
-    QString text(LogPosition from, LogPosition to, const LinePrefix& prefix = {}) const;
+    // line that starts within the range after its prefix, if one is given; without the bytes of
+    // escape sequences where withoutSequences.
+    QString text(LogPosition from, LogPosition to, const LinePrefix& prefix = {},
+                 bool withoutSequences = false) const;
     LogPosition start() const { return {firstId_, 0}; }
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
@@ -73,17 +88,32 @@ private:
     // What the store keeps of each line besides its bytes.
     struct Record {
         std::uint32_t start;       // the low 32 bits of the byte address
-        std::uint32_t lengthFlags; // length, kContinues and kNewDay
+        std::uint32_t lengthFlags; // length, kContinues, kNewDay, kHasTab and kHasEscape
         LineTime time;
+        std::uint32_t cells; // the width in cells
+        std::uint16_t attrs; // the colours at the line's start, packed
     };
     static constexpr std::uint32_t kContinues = 1u << 31;
     static constexpr std::uint32_t kNewDay = 1u << 30;
-    static constexpr std::uint32_t kLengthMask = kNewDay - 1;
+    static constexpr std::uint32_t kHasTab = 1u << 29;
+    static constexpr std::uint32_t kHasEscape = 1u << 28;
+    static constexpr std::uint32_t kLengthMask = kHasEscape - 1;
     static std::size_t lengthOf(const Record& record) { return record.lengthFlags & kLengthMask; }
 
     // Gives the open line its time when the first thing arrives on it.
     void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
+    // The bytes of line id that the text from one place to another takes, and whether a break
+    // goes before them.
+    std::pair<QByteArrayView, bool> textPiece(std::uint64_t id, LogPosition from, LogPosition to,
+                                              bool withoutSequences, QByteArray& scratch) const;
+    // The bytes of line id from begin to stop that are not part of an escape sequence.
+    QByteArrayView shownBytes(std::uint64_t id, qsizetype begin, qsizetype stop,
+                              QByteArray& scratch) const;
+    // Widens the open line by bytes just written to it.
+    void measure(Record& last, QByteArrayView bytes);
+    // Default colours from the open line's start on; it must be empty.
+    void resetColours();
     void openLine(bool continues);
     void moveLastToNewChunk();
     void keepWithinCaps();
@@ -106,5 +136,6 @@ private:
     bool lastHasTime_ = false;
     std::optional<LineTime> timeBeforeFirst_;
     LocalTimes localTimes_;
-    QDate lastDay_; // of the last line given a time
+    QDate lastDay_;     // of the last line given a time
+    AnsiParser parser_; // where the open line's bytes leave the sequences
 };

@@ -2,22 +2,34 @@
 
 #include <algorithm>
 
-LogRows::LogRows(const LineStore& store, qsizetype columns, LineTimes times)
-    : store_(store), columns_(std::max<qsizetype>(columns, 1)), times_(times)
+LogRows::LogRows(const LineStore& store, qsizetype columns, LineTimes times, bool colours)
+    : store_(store), columns_(std::max<qsizetype>(columns, 1)), times_(times), colours_(colours)
 {
 }
 
 RowAnchor LogRows::rowAt(LogPosition at) const
 {
-    qsizetype row = at.column / columns_;
-    if (row > 0 && at.column % columns_ == 0 && at.column == store_.line(at.line).size())
+    const qsizetype cell = cellOf(at);
+    qsizetype row = cell / columns_;
+    if (row > 0 && cell % columns_ == 0 && at.column == store_.line(at.line).size())
         --row;
     return {at.line, leadRows(at.line) + row};
 }
 
-qsizetype LogRows::firstColumnOf(RowAnchor row) const
+qsizetype LogRows::cellOf(LogPosition at) const
+{
+    return isPlain(at.line) ? at.column : layoutOf(at.line).cellOf(at.column);
+}
+
+qsizetype LogRows::firstCellOf(RowAnchor row) const
 {
     return std::max<qsizetype>(row.row - leadRows(row.line), 0) * columns_;
+}
+
+qsizetype LogRows::firstColumnOf(RowAnchor row) const
+{
+    const qsizetype cell = firstCellOf(row);
+    return cell == 0 || isPlain(row.line) ? cell : layoutOf(row.line).columnFrom(cell);
 }
 
 RowAnchor LogRows::moved(RowAnchor from, qsizetype delta) const
@@ -50,7 +62,7 @@ RowAnchor LogRows::bottomTop(qsizetype viewRows) const
     return moved({last, rowsOf(last) - 1}, -(std::max<qsizetype>(viewRows, 1) - 1));
 }
 
-LogPosition LogRows::positionAt(RowAnchor top, qsizetype row, qsizetype column) const
+LogPosition LogRows::positionAt(RowAnchor top, qsizetype row, qreal cell, bool nearestGap) const
 {
     const RowAnchor target = moved(top, row);
     const qsizetype length = store_.line(target.line).size();
@@ -58,9 +70,12 @@ LogPosition LogRows::positionAt(RowAnchor top, qsizetype row, qsizetype column) 
         return {target.line, length}; // below the last row
     // On the date row a place is at the line's start.
     if (target.row < leadRows(target.line))
-        column = 0;
-    column = std::clamp<qsizetype>(column, 0, columns_);
-    return {target.line, std::min(length, firstColumnOf(target) + column)};
+        return {target.line, 0};
+    const qreal at = qreal(firstCellOf(target)) + std::clamp<qreal>(cell, 0, qreal(columns_));
+    if (isPlain(target.line))
+        return {target.line, std::min(length, qsizetype(at + (nearestGap ? 0.5 : 0.0)))};
+    const auto [column, rightHalf] = layoutOf(target.line).columnAt(at);
+    return {target.line, std::min(length, column + (nearestGap && rightHalf ? 1 : 0))};
 }
 
 std::optional<qsizetype> LogRows::rowOf(RowAnchor top, LogPosition at, qsizetype maxRows) const

@@ -14,12 +14,50 @@ void LogSearch::setQuery(const QString& text, bool matchCase)
     if (!matchCase_)
         for (char& byte : pattern_)
             byte = char(windows1251::folded(static_cast<unsigned char>(byte)));
+    restart();
+}
+
+void LogSearch::setSequencesHidden(bool hidden)
+{
+    sequencesHidden_ = hidden;
+    restart();
+}
+
+void LogSearch::restart()
+{
     matches_.clear();
     scannedEnd_ = 0;
     lastLineScanned_ = false;
 }
 
-std::vector<qsizetype> LogSearch::matchesIn(QByteArrayView line) const
+std::vector<std::pair<qsizetype, qsizetype>> LogSearch::matchesIn(const LineStore& store,
+                                                                  std::uint64_t id) const
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    const QByteArrayView line = store.line(id);
+    if (!sequencesHidden_ || !store.hasEscape(id)) {
+        for (const qsizetype at : startsIn(line))
+            found.emplace_back(at, at + pattern_.size());
+        return found;
+    }
+    // The line as it shows, and the column each byte of it comes from.
+    shown_.resize(0);
+    shownColumns_.clear();
+    AnsiParser parser(store.startAttrs(id));
+    for (qsizetype column = 0; column < line.size(); ++column) {
+        if (parser.feed(static_cast<unsigned char>(line[column]))) {
+            shown_.append(line[column]);
+            shownColumns_.push_back(column);
+        }
+    }
+    for (const qsizetype at : startsIn(shown_)) {
+        const qsizetype last = at + pattern_.size() - 1;
+        found.emplace_back(shownColumns_[std::size_t(at)], shownColumns_[std::size_t(last)] + 1);
+    }
+    return found;
+}
+
+std::vector<qsizetype> LogSearch::startsIn(QByteArrayView line) const
 {
     std::vector<qsizetype> found;
     if (pattern_.isEmpty())
@@ -39,8 +77,8 @@ std::vector<qsizetype> LogSearch::matchesIn(QByteArrayView line) const
 
 void LogSearch::scanLine(const LineStore& store, std::uint64_t id)
 {
-    for (const qsizetype column : matchesIn(store.line(id)))
-        matches_.push_back({id, column});
+    for (const auto& [from, to] : matchesIn(store, id))
+        matches_.push_back({id, from});
 }
 
 bool LogSearch::scan(const LineStore& store, std::chrono::microseconds budget)

@@ -1,9 +1,11 @@
 #include "terminal/logselection.h"
 
+#include "terminal/linelayout.h"
 #include "terminal/windows1251.h"
 
 #include <QChar>
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -39,7 +41,7 @@ void LogSelection::selectAll(const LineStore& store)
 QString LogSelection::firstLine(const LineStore& store) const
 {
     const LogPosition to = end_.line == begin_.line ? end_ : LogPosition{begin_.line + 1, 0};
-    const QString text = store.text(begin_, to);
+    const QString text = store.text(begin_, to, {}, sequencesHidden_);
     return text.left(text.indexOf(u'\n'));
 }
 
@@ -65,12 +67,20 @@ std::pair<LogPosition, LogPosition> LogSelection::unitAt(const LineStore& store,
         return {{at.line, 0}, {at.line, line.size()}};
     if (unit_ == Unit::Character)
         return {at, at};
+    // The letters of a colour sequence are no part of the word beside it.
+    const std::optional<LineLayout> layout =
+        sequencesHidden_ && store.hasEscape(at.line)
+            ? std::optional(LineLayout(line, store.startAttrs(at.line), true))
+            : std::nullopt;
+    const auto inWord = [&](qsizetype column) {
+        return isWordByte(line[column]) && !(layout && layout->isHidden(column));
+    };
     qsizetype begin = at.column;
     qsizetype end = at.column;
-    if (end < line.size() && isWordByte(line[end])) {
-        while (begin > 0 && isWordByte(line[begin - 1]))
+    if (end < line.size() && inWord(end)) {
+        while (begin > 0 && inWord(begin - 1))
             --begin;
-        while (end < line.size() && isWordByte(line[end]))
+        while (end < line.size() && inWord(end))
             ++end;
     } else if (end < line.size()) {
         ++end; // a double click on a space or a sign takes that one character

@@ -21,7 +21,12 @@ public:
     bool isEmpty() const { return begin_ == end_; }
     LogPosition begin() const { return begin_; }
     LogPosition end() const { return end_; }
-    QString text(const LineStore& store) const { return store.text(begin_, end_); }
+    // While sequences are hidden, they take no part in a word and are left out of the text.
+    void setSequencesHidden(bool hidden) { sequencesHidden_ = hidden; }
+    QString text(const LineStore& store) const
+    {
+        return store.text(begin_, end_, {}, sequencesHidden_);
+    }
     // Its first line only, without the line break: what a search starts from. Never builds the
     // text of the lines after it, however many are selected.
     QString firstLine(const LineStore& store) const;
@@ -31,6 +36,7 @@ private:
     std::pair<LogPosition, LogPosition> unitAt(const LineStore& store, LogPosition at) const;
 
     Unit unit_ = Unit::Character;
+    bool sequencesHidden_ = true;
     LogPosition pivotBegin_;
     LogPosition pivotEnd_;
     LogPosition begin_;

@@ -36,6 +36,7 @@ bool Recorder::start(const RecordTarget& target)
     {
         std::lock_guard lock(mutex_);
         text_ = RecordText(file->endsAtLineStart(), target.format == RecordFormat::TextWithTimes);
+        text_.setSequencesHidden(sequencesHidden_);
         if (target.format != RecordFormat::Raw)
             file->append(text_.header(clock_()));
         format_ = target.format;
@@ -46,6 +47,13 @@ bool Recorder::start(const RecordTarget& target)
     lossLook_.start();
     emit started(target);
     return true;
+}
+
+void Recorder::setSequencesHidden(bool hidden)
+{
+    std::lock_guard lock(mutex_);
+    sequencesHidden_ = hidden;
+    text_.setSequencesHidden(hidden);
 }
 
 void Recorder::stop()

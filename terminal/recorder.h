@@ -35,6 +35,9 @@ public:
     bool isRecording() const;
     // What start() was last asked for, also where it failed.
     RecordTarget target() const { return target_; }
+    // Whether text records leave out the bytes of escape sequences, as the log's copy does while
+    // it shows colours; from the next block on.
+    void setSequencesHidden(bool hidden);
     // The bytes a record may hold in memory while its file lags (tests make it small).
     void setQueueLimit(qsizetype bytes) { queueLimit_ = bytes; }
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<RecordFile> file_;
     RecordFormat format_ = RecordFormat::Text;
     RecordText text_;
+    bool sequencesHidden_ = false;
     RecordTarget target_;
     // Tells a late event of an earlier file from one of the file now open.
     quint64 generation_ = 0;

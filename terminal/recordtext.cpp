@@ -44,7 +44,9 @@ QString RecordText::lineStart(LineTime time)
 
 QByteArray RecordText::line(const QString& line, LineTime time)
 {
-    // The same placement as the log's: a line break before or after, never both.
+    // The same placement as the log's: a line break before or after, never both. Like the log's
+    // separator, it ends every colour.
+    parser_ = AnsiParser();
     const QString text = lineStart(time) + line;
     return (atLineStart_ ? text + u'\n' : u'\n' + text).toUtf8();
 }
@@ -65,14 +67,19 @@ QByteArray RecordText::text(const QByteArray& deviceBytes, LineTime time)
             const qsizetype at = text.size();
             text.resize(at + run.size());
             char16_t* out = reinterpret_cast<char16_t*>(text.data()) + at;
-            for (const char byte : run)
-                *out++ = chars[static_cast<unsigned char>(byte)];
+            for (const char byte : run) {
+                const unsigned char code = static_cast<unsigned char>(byte);
+                if (!sequencesHidden_ || parser_.feed(code))
+                    *out++ = chars[code];
+            }
+            text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
         },
         [&] {
             if (atLineStart_)
                 text += lineStart(time);
             text += u'\n';
             atLineStart_ = true;
+            parser_.endLine();
         });
     return text.toUtf8();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/ansiparser.h"
 #include "terminal/linetime.h"
 #include "terminal/localtimes.h"
 
@@ -21,6 +22,9 @@ public:
     {
     }
 
+    // While hidden, the bytes of escape sequences are left out, as the log's copy leaves them.
+    void setSequencesHidden(bool hidden) { sequencesHidden_ = hidden; }
+
     // The record's first line, for a record started at time.
     QByteArray header(LineTime time);
     QByteArray line(const QString& line, LineTime time);
@@ -32,6 +36,8 @@ private:
 
     bool atLineStart_;
     bool withTimes_;
+    bool sequencesHidden_ = false;
+    AnsiParser parser_;
     LocalTimes localTimes_;
     QDate day_;
 };

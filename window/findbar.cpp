@@ -2,6 +2,7 @@
 
 #include "window/logview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,11 +42,7 @@ FindBar::FindBar(LogView& view, QWidget* parent) : QWidget(parent), view_(view)
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("findCount"));
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Room for the usual counts from the start, so the query field does not shrink as it grows.
-    const QString widestUsual =
-        QStringLiteral("%1 из %1…").arg(QLocale(QLocale::Russian).toString(9'999'999));
-    count_->setMinimumWidth(std::max(count_->fontMetrics().horizontalAdvance(widestUsual),
-                                     count_->fontMetrics().horizontalAdvance(kNoMatch)));
+    fitCount();
     layout->addWidget(count_);
     QToolButton* previous =
         addButton(this, layout, QStringLiteral("▲"), QStringLiteral("Предыдущее (Shift+F3)"));
@@ -64,9 +61,28 @@ FindBar::FindBar(LogView& view, QWidget* parent) : QWidget(parent), view_(view)
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(closer, &QToolButton::clicked, this, &FindBar::close);
     connect(&view_, &LogView::logChanged, this, &FindBar::logChanged);
+    connect(&view_, &LogView::fontSizeChanged, this, &FindBar::followFontSize);
     scanTimer_.setInterval(0);
     connect(&scanTimer_, &QTimer::timeout, this, &FindBar::scanSlice);
     hide();
+}
+
+void FindBar::fitCount()
+{
+    // Room for the usual counts from the start, so the query field does not shrink as it grows.
+    const QString widestUsual =
+        QStringLiteral("%1 из %1…").arg(QLocale(QLocale::Russian).toString(9'999'999));
+    count_->setMinimumWidth(std::max(count_->fontMetrics().horizontalAdvance(widestUsual),
+                                     count_->fontMetrics().horizontalAdvance(kNoMatch)));
+}
+
+void FindBar::followFontSize(int points)
+{
+    // The window's font grown or shrunk as much as the log's.
+    QFont font = QApplication::font(this);
+    font.setPointSizeF(font.pointSizeF() * points / LogLook::kStandardPoints);
+    setFont(font);
+    fitCount();
 }
 
 void FindBar::open()

@@ -22,6 +22,8 @@ public:
     void close();
     void findNext();
     void findPrevious();
+    // The switch that makes the search tell capitals from small letters.
+    QCheckBox* matchCase() const { return matchCase_; }
 
 signals:
     void closed();
@@ -35,6 +37,8 @@ private:
     void logChanged();
     void updateCount();
     void markNoMatch(bool marked);
+    void fitCount();
+    void followFontSize(int points);
 
     LogView& view_;
     QLineEdit* query_ = nullptr;

@@ -22,6 +22,17 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     // A form of the column, chosen while it is shown.
     lineTimeDeltas_->setEnabled(false);
     connect(lineTimes_, &QAction::toggled, lineTimeDeltas_, &QAction::setEnabled);
+    colours_ = add(QStringLiteral("Цвета ANSI"), QKeySequence());
+    colours_->setCheckable(true);
+    colours_->setChecked(true);
+
+    add(QString(), {})->setSeparator(true);
+    // Ctrl++ comes with Shift on most layouts, where + is a shifted key.
+    zoomIn_ = add(QStringLiteral("Крупнее"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    zoomIn_->setShortcuts({zoomIn_->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
+    zoomOut_ = add(QStringLiteral("Мельче"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    zoomReset_ = add(QStringLiteral("Обычный размер"), QKeySequence(Qt::CTRL | Qt::Key_0));
 
     add(QString(), {})->setSeparator(true);
     paste_ = add(QStringLiteral("Вставить в устройство"),
@@ -58,7 +69,9 @@ LineTimes LogActions::lineTimesChosen() const
 
 bool LogActions::trigger(const QKeyEvent& event) const
 {
-    const QKeySequence pressed(event.keyCombination());
+    // The keypad's + - 0 are the same keys here.
+    const QKeySequence pressed(
+        QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
     for (QAction* action : log_.actions()) {
         if (action->isEnabled() && action->shortcuts().contains(pressed)) {
             action->trigger();

@@ -28,6 +28,12 @@ public:
     QAction* lineTimeDeltas() const { return lineTimeDeltas_; }
     // What the two say together.
     LineTimes lineTimesChosen() const;
+    // Checkable, on at start: colours of escape sequences drawn and their bytes hidden.
+    QAction* colours() const { return colours_; }
+    // The font a step larger or smaller, and back to the standard size.
+    QAction* zoomIn() const { return zoomIn_; }
+    QAction* zoomOut() const { return zoomOut_; }
+    QAction* zoomReset() const { return zoomReset_; }
     // Sending to the device: the clipboard (its keys Ctrl+Shift+V and Shift+Insert), the X
     // selection (a middle click; not in the menu), a file, the pauses, and the stop of a long
     // send (Esc, and in the menu, only while one runs).
@@ -55,6 +61,10 @@ private:
     QAction* save_ = nullptr;
     QAction* lineTimes_ = nullptr;
     QAction* lineTimeDeltas_ = nullptr;
+    QAction* colours_ = nullptr;
+    QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* zoomReset_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* pasteSelection_ = nullptr;
     QAction* sendFile_ = nullptr;

@@ -31,7 +31,7 @@ QRect LogGeometry::cellRect(const LogRows& rows, RowAnchor top, LogPosition at) 
     if (!row)
         return {};
     // The end of a line that fills its last row is drawn after that row's last cell.
-    const qsizetype inRow = at.column - rows.firstColumnOf(rows.rowAt(at));
+    const qsizetype inRow = rows.cellOf(at) - rows.firstCellOf(rows.rowAt(at));
     return QRectF(textLeft() + inRow * look_.cellWidth, *row * look_.lineHeight, look_.cellWidth,
                   look_.lineHeight)
         .toAlignedRect();
@@ -43,6 +43,5 @@ LogPosition LogGeometry::positionAt(const LogRows& rows, RowAnchor top, QPoint p
     if (point.y() < 0)
         return rows.positionAt(rows.moved(top, -1), 0, 0);
     const qreal x = (point.x() - textLeft()) / look_.cellWidth;
-    const qsizetype column = qsizetype(nearestGap ? x + 0.5 : x);
-    return rows.positionAt(top, point.y() / look_.lineHeight, std::max<qsizetype>(column, 0));
+    return rows.positionAt(top, point.y() / look_.lineHeight, std::max<qreal>(x, 0), nearestGap);
 }

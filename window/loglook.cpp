@@ -5,10 +5,10 @@
 #include <QPalette>
 #include <cmath>
 
-LogLook LogLook::standard()
+LogLook LogLook::standard(int points)
 {
     LogLook look;
-    look.font = QFont(QStringLiteral("Courier New"), 8, QFont::Bold);
+    look.font = QFont(QStringLiteral("Courier New"), points, QFont::Bold);
     look.font.setStyleHint(QFont::TypeWriter);
     // Every character must take exactly one cell: no kerning, no glyphs from other fonts.
     look.font.setKerning(false);

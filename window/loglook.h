@@ -19,5 +19,10 @@ struct LogLook {
     QColor currentMatch{255, 150, 40};
     QColor time{150, 110, 90}; // the time column: muted beside the text
 
-    static LogLook standard();
+    // The font's size at start, and how far it can be changed.
+    static constexpr int kStandardPoints = 8;
+    static constexpr int kMinPoints = 6;
+    static constexpr int kMaxPoints = 32;
+
+    static LogLook standard(int points = kStandardPoints);
 };

@@ -10,7 +10,7 @@ LogPainter::LogPainter(const LogLook& look, LineCells& cells, const LogSelection
 {
 }
 
-LineMarks LogPainter::marksFor(std::uint64_t line, QByteArrayView text) const
+LineMarks LogPainter::marksFor(std::uint64_t line) const
 {
     LineMarks marks;
     if (!selection_.isEmpty() && line >= selection_.begin().line && line <= selection_.end().line) {
@@ -19,8 +19,7 @@ LineMarks LogPainter::marksFor(std::uint64_t line, QByteArrayView text) const
                                                          : std::numeric_limits<qsizetype>::max();
     }
     if (search_.isActive()) {
-        marks.matches = search_.matchesIn(text);
-        marks.matchLength = search_.length();
+        marks.matches = search_.matchesIn(cells_.store(), line);
         if (currentMatch_ && currentMatch_->line == line)
             marks.currentMatch = currentMatch_->column;
     }
@@ -58,7 +57,8 @@ void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qr
     int y = 0;
     for (std::uint64_t id = top.line; y < height && id <= store.lastId(); ++id) {
         const LineCells::Line line = cells_.line(id);
-        const LineMarks marks = marksFor(id, line.text);
+        const LineMarks marks = marksFor(id);
+        const LineLayout layout = rows.layoutOf(id);
         const qsizetype lead = rows.leadRows(id);
         const qsizetype lineRows = rows.rowsOf(id);
         for (qsizetype row = id == top.line ? top.row : 0; row < lineRows && y < height;
@@ -69,10 +69,8 @@ void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qr
             }
             if (row == lead)
                 paintTimeColumn(painter, y, line.time);
-            const qsizetype start = (row - lead) * columns;
-            paintLogRow(painter, look_, QPointF(textLeft, y),
-                        line.text.sliced(start, std::min(columns, line.text.size() - start)), start,
-                        marks);
+            paintLogRow(painter, look_, QPointF(textLeft, y), line.text, layout,
+                        {(row - lead) * columns, columns}, marks);
         }
     }
 }

@@ -25,7 +25,7 @@ public:
                int height) const;
 
 private:
-    LineMarks marksFor(std::uint64_t line, QByteArrayView text) const;
+    LineMarks marksFor(std::uint64_t line) const;
     void paintTimeColumn(QPainter& painter, int y, const QString& text) const;
     void paintDayRow(QPainter& painter, int y, const QString& date, qreal textLeft,
                      qreal right) const;

@@ -44,7 +44,8 @@ void LogPanel::saveLogAs()
 
 void LogPanel::save(const QString& path)
 {
-    const QString failure = saveLog(view_->store(), path, view_->lineTimes());
+    const QString failure =
+        saveLog(view_->store(), path, view_->lineTimes(), view_->coloursShown());
     if (failure.isEmpty()) {
         emit saved(path);
         return;

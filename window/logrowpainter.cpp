@@ -1,6 +1,7 @@
 #include "window/logrowpainter.h"
 
 #include "terminal/windows1251.h"
+#include "window/ansipalette.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -14,59 +15,89 @@ bool isBoxed(unsigned char byte)
     return byte < 0x20 || byte == 0x7F || byte == 0x98 || byte == 0xAD;
 }
 
-QRectF cells(const LogLook& look, QPointF at, qsizetype from, qsizetype to)
-{
-    return QRectF(at.x() + from * look.cellWidth, at.y(), (to - from) * look.cellWidth,
-                  look.lineHeight);
-}
+// One row being drawn: its corner and the line's cells it shows, first to end.
+struct Row {
+    QPointF at;
+    qsizetype first;
+    qsizetype end;
 
-void fillSpan(QPainter& painter, const LogLook& look, QPointF at, qsizetype rowStart,
-              qsizetype rowEnd, qsizetype from, qsizetype to, const QColor& colour)
-{
-    from = std::max(from, rowStart);
-    to = std::min(to, rowEnd);
-    if (from < to)
-        painter.fillRect(cells(look, at, from - rowStart, to - rowStart), colour);
-}
+    QRectF cells(const LogLook& look, qsizetype from, qsizetype to) const
+    {
+        return QRectF(at.x() + (from - first) * look.cellWidth, at.y(),
+                      (to - from) * look.cellWidth, look.lineHeight);
+    }
+    void fill(QPainter& painter, const LogLook& look, qsizetype from, qsizetype to,
+              const QColor& colour) const
+    {
+        from = std::max(from, first);
+        to = std::min(to, end);
+        if (from < to)
+            painter.fillRect(cells(look, from, to), colour);
+    }
+};
 
-void drawRun(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView run,
-             qsizetype column, const QColor& colour)
+void drawText(QPainter& painter, const LogLook& look, const Row& row, QByteArrayView bytes,
+              qsizetype cell, const QColor& colour)
 {
-    QString text(run.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < run.size(); ++i)
-        text[i] = QChar(windows1251::toChar(static_cast<unsigned char>(run[i])));
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = QChar(windows1251::toChar(static_cast<unsigned char>(bytes[i])));
     painter.setPen(colour);
-    painter.drawText(QPointF(at.x() + column * look.cellWidth, at.y() + look.ascent), text);
+    painter.drawText(
+        QPointF(row.at.x() + (cell - row.first) * look.cellWidth, row.at.y() + look.ascent), text);
+}
+
+// The bytes of a text run that the row shows: runs of one colour at once, boxes one by one.
+void drawRun(QPainter& painter, const LogLook& look, const Row& row, QByteArrayView line,
+             const LineLayout::Run& run, const LineMarks& marks)
+{
+    const qsizetype from = run.column + std::max<qsizetype>(row.first - run.cell, 0);
+    const qsizetype to = run.column + std::min(run.bytes, row.end - run.cell);
+    const auto selected = [&](qsizetype column) {
+        return column >= marks.selectedFrom && column < marks.selectedTo;
+    };
+    const QColor colour = ansipalette::foreground(run.attrs, look.text);
+    const auto cellOf = [&](qsizetype column) { return run.cell + column - run.column; };
+    qsizetype start = from;
+    for (qsizetype column = from; column <= to; ++column) {
+        const bool boxed = column < to && isBoxed(static_cast<unsigned char>(line[column]));
+        const bool ends = column == to || boxed || selected(column) != selected(start);
+        if (ends && column > start)
+            drawText(painter, look, row, line.sliced(start, column - start), cellOf(start),
+                     selected(start) ? look.selectedText : colour);
+        if (ends)
+            start = boxed ? column + 1 : column;
+        if (boxed) {
+            painter.setPen(selected(column) ? look.selectedText : colour);
+            painter.drawRect(
+                row.cells(look, cellOf(column), cellOf(column) + 1).adjusted(1.5, 2.5, -1.5, -2.5));
+        }
+    }
 }
 
 } // namespace
 
-void paintLogRow(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView row,
-                 qsizetype rowStart, const LineMarks& marks)
+void paintLogRow(QPainter& painter, const LogLook& look, QPointF at, QByteArrayView line,
+                 const LineLayout& layout, std::pair<qsizetype, qsizetype> cells,
+                 const LineMarks& marks)
 {
-    const qsizetype rowEnd = rowStart + row.size();
-    for (const qsizetype match : marks.matches)
-        fillSpan(painter, look, at, rowStart, rowEnd, match, match + marks.matchLength,
-                 match == marks.currentMatch ? look.currentMatch : look.match);
-    fillSpan(painter, look, at, rowStart, rowEnd, marks.selectedFrom, marks.selectedTo,
-             look.selection);
-
-    // Runs of plain characters of one colour are drawn at once; boxes one by one.
-    qsizetype runStart = 0;
-    const auto selected = [&](qsizetype i) {
-        return rowStart + i >= marks.selectedFrom && rowStart + i < marks.selectedTo;
+    const Row row{at, cells.first, cells.first + cells.second};
+    const auto shows = [&row](const LineLayout::Run& run) {
+        return run.cells > 0 && run.cell < row.end && run.cell + run.cells > row.first;
     };
-    for (qsizetype i = 0; i <= row.size(); ++i) {
-        const bool boxed = i < row.size() && isBoxed(static_cast<unsigned char>(row[i]));
-        const bool runEnds = i == row.size() || boxed || selected(i) != selected(runStart);
-        if (runEnds && i > runStart)
-            drawRun(painter, look, at, row.sliced(runStart, i - runStart), runStart,
-                    selected(runStart) ? look.selectedText : look.text);
-        if (runEnds)
-            runStart = boxed ? i + 1 : i;
-        if (boxed) {
-            painter.setPen(selected(i) ? look.selectedText : look.text);
-            painter.drawRect(cells(look, at, i, i + 1).adjusted(1.5, 2.5, -1.5, -2.5));
-        }
+    for (const LineLayout::Run& run : layout.runs()) {
+        if (shows(run) && run.attrs.background != 0)
+            row.fill(painter, look, run.cell, run.cell + run.cells,
+                     ansipalette::background(run.attrs));
+    }
+    for (const auto& [from, to] : marks.matches)
+        row.fill(painter, look, layout.cellOf(from), layout.cellOf(to),
+                 from == marks.currentMatch ? look.currentMatch : look.match);
+    if (marks.selectedFrom < marks.selectedTo)
+        row.fill(painter, look, layout.cellOf(marks.selectedFrom), layout.cellOf(marks.selectedTo),
+                 look.selection);
+    for (const LineLayout::Run& run : layout.runs()) {
+        if (shows(run) && run.kind == LineLayout::Kind::Text)
+            drawRun(painter, look, row, line, run, marks);
     }
 }

@@ -9,7 +9,7 @@ namespace
 constexpr std::uint64_t kLinesPerWrite = 20'000;
 } // namespace
 
-QString saveLog(const LineStore& store, const QString& path, LineTimes times)
+QString saveLog(const LineStore& store, const QString& path, LineTimes times, bool withoutSequences)
 {
     LineCells cells(store, times);
     FileReplacement file(path);
@@ -17,8 +17,8 @@ QString saveLog(const LineStore& store, const QString& path, LineTimes times)
         const std::uint64_t to = std::min(from + kLinesPerWrite, store.lastId());
         const bool last = to == store.lastId();
         // Each piece ends where the next begins: at the start of line to, or the log's end.
-        const QString text =
-            store.text({from, 0}, last ? store.end() : LogPosition{to, 0}, cells.textPrefixes());
+        const QString text = store.text({from, 0}, last ? store.end() : LogPosition{to, 0},
+                                        cells.textPrefixes(), withoutSequences);
         if (!file.write(text.toUtf8()) || last)
             break;
     }

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Writes the whole log to path as UTF-8 with LF line breaks, with the time of every line in front
-// unless times are hidden. The file is replaced only once it is written in full, so a failed save
-// leaves what was there. Returns why it failed (Russian, in the words the record uses), or an
-// empty text.
-QString saveLog(const LineStore& store, const QString& path, LineTimes times = LineTimes::Hidden);
+// unless times are hidden, and without the bytes of escape sequences where withoutSequences. The
+// file is replaced only once it is written in full, so a failed save leaves what was there. Returns
+// why it failed (Russian, in the words the record uses), or an empty text.
+QString saveLog(const LineStore& store, const QString& path, LineTimes times = LineTimes::Hidden,
+                bool withoutSequences = false);

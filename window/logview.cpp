@@ -3,6 +3,7 @@
 #include "window/keybytes.h"
 #include "window/logaccessible.h"
 #include "window/logactions.h"
+#include "window/lognavigation.h"
 #include "window/logpainter.h"
 #include "window/newlinesbutton.h"
 
@@ -42,6 +43,12 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
     connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
     connect(actions_->lineTimeDeltas(), &QAction::toggled, this, &LogView::applyLineTimes);
+    connect(actions_->colours(), &QAction::toggled, this, &LogView::setColoursShown);
+    connect(actions_->zoomIn(), &QAction::triggered, this, [this] { setFontSize(fontSize() + 1); });
+    connect(actions_->zoomOut(), &QAction::triggered, this,
+            [this] { setFontSize(fontSize() - 1); });
+    connect(actions_->zoomReset(), &QAction::triggered, this,
+            [this] { setFontSize(LogLook::kStandardPoints); });
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LogView::scrollBarMoved);
     LogAccessible::install();
@@ -276,39 +283,24 @@ void LogView::relayout()
     afterChange();
 }
 
-bool LogView::handleNavigationKey(const QKeyEvent& event)
+void LogView::move(const LogMove& move)
 {
-    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
-    switch (event.key()) {
-    case Qt::Key_PageUp:
-        scrollByRows(-std::max<qsizetype>(1, viewRows() - 1));
-        return true;
-    case Qt::Key_PageDown:
-        scrollByRows(std::max<qsizetype>(1, viewRows() - 1));
-        return true;
-    case Qt::Key_Up:
-        scrollByRows(-1);
-        return true;
-    case Qt::Key_Down:
-        scrollByRows(1);
-        return true;
-    case Qt::Key_Home:
-        if (control)
-            setTop({store_.firstId(), 0});
-        return control;
-    case Qt::Key_End:
-        if (control)
-            followEnd();
-        return control;
-    default:
-        return false;
-    }
+    if (move.kind == LogMove::Kind::ToStart)
+        setTop({store_.firstId(), 0});
+    else if (move.kind == LogMove::Kind::ToEnd)
+        followEnd();
+    else
+        scrollByRows(move.rows);
 }
 
 void LogView::keyPressEvent(QKeyEvent* event)
 {
-    if (actions_->trigger(*event) || handleNavigationKey(*event))
+    if (actions_->trigger(*event))
         return;
+    if (const std::optional<LogMove> to = logMoveForKey(*event, viewRows())) {
+        move(*to);
+        return;
+    }
     const QByteArray bytes = bytesForKey(*event);
     if (bytes.isEmpty()) {
         event->ignore();
@@ -320,70 +312,53 @@ void LogView::keyPressEvent(QKeyEvent* event)
 void LogView::wheelEvent(QWheelEvent* event)
 {
     const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
-    if (steps != 0)
+    // Ctrl with the wheel sizes the font, as in editors and browsers.
+    if (event->modifiers().testFlag(Qt::ControlModifier))
+        setFontSize(fontSize() + steps);
+    else if (steps != 0)
         scrollByRows(-steps * kWheelRows);
     event->accept();
 }
 
-void LogView::selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit)
+void LogView::setFontSize(int points)
 {
-    const bool gap = unit == LogSelection::Unit::Character;
-    const QPoint point = event.position().toPoint();
-    // The times are not the log's text: a click on them selects nothing, a drag starts at the row.
-    if (!gap && onScreen().inTimeColumn(point))
-        selection_.clear();
-    else if (gap && event.modifiers().testFlag(Qt::ShiftModifier))
-        selection_.extendTo(store_, positionAt(point));
-    else
-        selection_.start(store_, positionAt(point, gap), unit);
-    // Selecting holds the lines where they are, or they would run away under the mouse.
-    if (!selection_.isEmpty())
-        holdView();
-    viewport()->update();
-    emit selectionChanged();
+    points = std::clamp(points, LogLook::kMinPoints, LogLook::kMaxPoints);
+    if (points == fontSize())
+        return;
+    look_ = LogLook::standard(points);
+    setFont(look_.font);
+    newLinesButton_->setFont(look_.font);
+    relayout();
+    emit fontSizeChanged(points);
+}
+
+void LogView::setColoursShown(bool shown)
+{
+    colours_ = shown;
+    selection_.setSequencesHidden(shown);
+    search_.setSequencesHidden(shown);
+    currentMatch_.reset();
+    relayout();
 }
 
 void LogView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton)
-        actions_->pasteSelection()->trigger();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool triple = clicks_.isTripleClick(event->position().toPoint());
-    selectFromMouse(*event, triple ? LogSelection::Unit::Line : LogSelection::Unit::Character);
+    mouse_.press(*event);
 }
 
 void LogView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    clicks_.doubleClicked(event->position().toPoint());
-    selectFromMouse(*event, LogSelection::Unit::Word);
+    mouse_.doubleClick(*event);
 }
 
 void LogView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!event->buttons().testFlag(Qt::LeftButton))
-        return;
-    const QPoint at = event->position().toPoint();
-    // Dragging past an edge scrolls, so a selection can reach beyond the screen.
-    if (at.y() < 0)
-        scrollByRows(-1);
-    else if (at.y() >= viewport()->height())
-        scrollByRows(1);
-    selection_.extendTo(store_, positionAt(at));
-    if (!selection_.isEmpty())
-        holdView();
-    viewport()->update();
-    emit selectionChanged();
+    mouse_.move(*event);
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent* event)
 {
-    // What the mouse selected is the X selection, for a middle click elsewhere; the clipboard
-    // stays as it was.
-    if (event->button() == Qt::LeftButton && !selection_.isEmpty())
-        QApplication::clipboard()->setText(selection_.text(store_), QClipboard::Selection);
+    mouse_.release(*event);
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
@@ -400,7 +375,7 @@ void LogView::copy()
 QString LogView::shownText(LogPosition from, LogPosition to) const
 {
     LineCells cells(store_, lineTimes_);
-    return store_.text(from, to, cells.textPrefixes());
+    return store_.text(from, to, cells.textPrefixes(), colours_);
 }
 
 void LogView::selectAll()

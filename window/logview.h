@@ -6,9 +6,10 @@
 #include "terminal/logsearch.h"
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
-#include "window/clickcounter.h"
 #include "window/loggeometry.h"
 #include "window/loglook.h"
+#include "window/logmouse.h"
+#include "window/lognavigation.h"
 
 #include <QAbstractScrollArea>
 #include <optional>
@@ -19,11 +20,15 @@ class NewLinesButton;
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
 // wrapping lines at its width as it draws them. At the bottom it follows what arrives; scrolled
 // away, the lines on screen stay put and a button counts the lines that came since. A column at
-// its left can show when each line arrived. What the user types in it goes to the device and
-// shows nothing.
+// its left can show when each line arrived. The colours of escape sequences are drawn and their
+// bytes hidden; TABs reach the next of every eighth cell. What the user types in it goes to the
+// device and shows nothing.
 class LogView : public QAbstractScrollArea, public LogSink
 {
     Q_OBJECT
+    // Selects in the view's store and moves its view as the mouse goes.
+    friend class LogMouse;
+
 public:
     explicit LogView(QWidget* parent = nullptr, std::size_t maxLines = LineStore::kDefaultMaxLines,
                      std::size_t maxBytes = LineStore::kDefaultMaxBytes);
@@ -43,6 +48,13 @@ public:
     QString shownText(LogPosition from, LogPosition to) const;
     // Whether and how the time column shows; the log's actions switch it.
     LineTimes lineTimes() const { return lineTimes_; }
+    // Whether colours of escape sequences are drawn and their bytes hidden; the log's actions
+    // switch it.
+    bool coloursShown() const { return colours_; }
+    void setColoursShown(bool shown);
+    // The font's size in points; Ctrl with the wheel and the log's actions change it.
+    int fontSize() const { return look_.font.pointSize(); }
+    void setFontSize(int points);
     const LogSelection& selection() const { return selection_; }
     void setSelection(LogPosition from, LogPosition to);
     bool isFollowing() const { return following_; }
@@ -76,6 +88,7 @@ signals:
     void logChanged();
     void selectionChanged();
     void scrolled();
+    void fontSizeChanged(int points);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,7 +102,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    LogRows rows() const { return LogRows(store_, columns_, lineTimes_); }
+    LogRows rows() const { return LogRows(store_, columns_, lineTimes_, colours_); }
     void applyLineTimes();
     // Lays the lines out anew at the width the text has now, keeping the top row's first
     // character on screen.
@@ -106,8 +119,7 @@ private:
     void updateScrollBar();
     void updateNewLinesButton();
     void tellAssistiveTechnology();
-    bool handleNavigationKey(const QKeyEvent& event);
-    void selectFromMouse(const QMouseEvent& event, LogSelection::Unit unit);
+    void move(const LogMove& move);
 
     LineStore store_;
     LogLook look_;
@@ -123,8 +135,9 @@ private:
     std::uint64_t seenFirstId_ = 0;
     bool batching_ = false;
     LineTimes lineTimes_ = LineTimes::Hidden;
+    bool colours_ = true;
     bool updatingScrollBar_ = false;
-    ClickCounter clicks_;
+    LogMouse mouse_{*this};
     NewLinesButton* newLinesButton_ = nullptr;
     LogActions* actions_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "terminal/usbworker.h"
 #include "window/centredplacement.h"
 #include "window/clearicon.h"
+#include "window/findbar.h"
 #include "window/logactions.h"
 #include "window/logpanel.h"
 #include "window/logview.h"
@@ -60,7 +61,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
     new CentredPlacement(*this, kOuterSize);
-    applySettings();
+    applySettings(*logPanel);
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
     connect(logView_, &LogView::bytesTyped, this, &MainWindow::sendTyped);
@@ -103,7 +104,7 @@ void MainWindow::buildToolBar()
     toolBar->addWidget(hexSwitch_);
     connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
 
-    QAction* record = (new RecordControl(recorder_, *messageBar_, this))->action();
+    QAction* record = (new RecordControl(recorder_, *messageBar_, settings_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
 }
@@ -187,16 +188,28 @@ void MainWindow::showDevicePort(const QString& port)
         setWindowTitle(title + QStringLiteral(" — ") + port);
 }
 
-void MainWindow::applySettings()
+void MainWindow::applySettings(LogPanel& logPanel)
 {
-    QAction* shown = logView_->logActions().lineTimes();
-    QAction* deltas = logView_->logActions().lineTimeDeltas();
-    shown->setChecked(settings_.lineTimesShown());
-    deltas->setChecked(settings_.lineTimeDeltas());
     // Only what the user chooses is remembered, not what the command line asks for one run.
-    connect(shown, &QAction::triggered, this, [this](bool on) { settings_.setLineTimesShown(on); });
-    connect(deltas, &QAction::triggered, this,
-            [this](bool on) { settings_.setLineTimeDeltas(on); });
+    const LogActions& actions = logView_->logActions();
+    const auto remember = [this](QAction* action, bool on, void (Settings::*set)(bool)) {
+        action->setChecked(on);
+        connect(action, &QAction::triggered, this, [this, set](bool on) { (settings_.*set)(on); });
+    };
+    remember(actions.lineTimes(), settings_.lineTimesShown(), &Settings::setLineTimesShown);
+    remember(actions.lineTimeDeltas(), settings_.lineTimeDeltas(), &Settings::setLineTimeDeltas);
+    remember(actions.colours(), settings_.coloursShown(), &Settings::setColoursShown);
+    // A text record leaves the sequences out while the log does.
+    recorder_.setSequencesHidden(logView_->coloursShown());
+    connect(actions.colours(), &QAction::toggled, this,
+            [this](bool on) { recorder_.setSequencesHidden(on); });
+    logView_->setFontSize(settings_.fontSize());
+    connect(logView_, &LogView::fontSizeChanged, this,
+            [this](int points) { settings_.setFontSize(points); });
+    QCheckBox* matchCase = logPanel.findBar()->matchCase();
+    matchCase->setChecked(settings_.findMatchesCase());
+    connect(matchCase, &QCheckBox::toggled, this,
+            [this](bool on) { settings_.setFindMatchesCase(on); });
 }
 
 void MainWindow::showLineTimes()

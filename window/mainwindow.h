@@ -56,7 +56,7 @@ private:
     void endFlash();
     void applyBatch(const LogBatch& batch);
     void clearLog();
-    void applySettings();
+    void applySettings(LogPanel& logPanel);
     void sendTyped(const QByteArray& bytes);
 
     UsbConnection& connection_;

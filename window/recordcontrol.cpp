@@ -5,8 +5,10 @@
 #include "window/messagebar.h"
 #include "window/recorddialog.h"
 #include "window/recordicon.h"
+#include "window/settings.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -17,9 +19,10 @@ QString chooseAnother()
 }
 } // namespace
 
-RecordControl::RecordControl(Recorder& recorder, MessageBar& messages, QWidget* window)
-    : QObject(window), recorder_(recorder), messages_(messages), window_(window),
-      action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this))
+RecordControl::RecordControl(Recorder& recorder, MessageBar& messages, Settings& settings,
+                             QWidget* window)
+    : QObject(window), recorder_(recorder), messages_(messages), settings_(settings),
+      window_(window), action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this))
 {
     action_->setCheckable(true);
     showRecording(false);
@@ -51,14 +54,21 @@ void RecordControl::toggled(bool on)
 void RecordControl::askForFile()
 {
     RecordTarget offered = last_;
-    if (offered.path.isEmpty())
+    if (offered.path.isEmpty()) {
+        const QString folder = settings_.recordFolder();
         offered.path = FileDialog::suggestedPath();
+        if (!folder.isEmpty())
+            offered.path = QDir(folder).filePath(QFileInfo(offered.path).fileName());
+        offered.format = settings_.recordFormat();
+    }
     auto* dialog = new RecordDialog(offered, window_);
     dialog->setObjectName(QStringLiteral("recordDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         // Kept even when it cannot be opened, so that the next dialog offers it for correction.
         last_ = dialog->target();
+        settings_.setRecordFolder(QFileInfo(last_.path).absolutePath());
+        settings_.setRecordFormat(last_.format);
         recorder_.start(last_);
     });
     dialog->open();

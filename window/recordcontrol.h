@@ -8,6 +8,7 @@ class MessageBar;
 class QAction;
 class QWidget;
 class Recorder;
+class Settings;
 
 // The toolbar's record toggle: switched on, it asks for a file and starts the record; switched
 // off, it stops it. It shows plainly whether a record runs, also one started from the command
@@ -17,7 +18,8 @@ class RecordControl : public QObject
 {
     Q_OBJECT
 public:
-    RecordControl(Recorder& recorder, MessageBar& messages, QWidget* window);
+    // The dialog offers the folder and form last chosen, kept in settings across runs.
+    RecordControl(Recorder& recorder, MessageBar& messages, Settings& settings, QWidget* window);
 
     QAction* action() const { return action_; }
 
@@ -30,6 +32,7 @@ private:
 
     Recorder& recorder_;
     MessageBar& messages_;
+    Settings& settings_;
     QWidget* window_;
     QAction* action_;
     // The file and form chosen last, offered again; no path until one is chosen.

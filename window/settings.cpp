@@ -1,5 +1,8 @@
 #include "window/settings.h"
 
+#include "window/loglook.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -9,6 +12,14 @@ const QString kLinePause = QStringLiteral("send/linePauseMs");
 const QString kBytePause = QStringLiteral("send/bytePauseMs");
 const QString kLineTimesShown = QStringLiteral("log/lineTimes");
 const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
+const QString kFontSize = QStringLiteral("log/fontSize");
+const QString kColours = QStringLiteral("log/colours");
+const QString kFindMatchesCase = QStringLiteral("find/matchCase");
+const QString kRecordFolder = QStringLiteral("record/folder");
+const QString kRecordFormat = QStringLiteral("record/format");
+// The record's forms by name, so that the file reads plainly and survives a change of order.
+const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWithTimes"),
+                                 QStringLiteral("raw")};
 } // namespace
 
 Settings::Settings()
@@ -60,6 +71,60 @@ bool Settings::lineTimeDeltas() const
 void Settings::setLineTimeDeltas(bool deltas)
 {
     write(kLineTimeDeltas, deltas);
+}
+
+int Settings::fontSize() const
+{
+    bool valid = false;
+    const int points = settings_.value(kFontSize).toInt(&valid);
+    return valid ? std::clamp(points, LogLook::kMinPoints, LogLook::kMaxPoints)
+                 : LogLook::kStandardPoints;
+}
+
+void Settings::setFontSize(int points)
+{
+    write(kFontSize, points);
+}
+
+bool Settings::coloursShown() const
+{
+    return settings_.value(kColours, true).toBool();
+}
+
+void Settings::setColoursShown(bool shown)
+{
+    write(kColours, shown);
+}
+
+bool Settings::findMatchesCase() const
+{
+    return settings_.value(kFindMatchesCase, false).toBool();
+}
+
+void Settings::setFindMatchesCase(bool matchCase)
+{
+    write(kFindMatchesCase, matchCase);
+}
+
+QString Settings::recordFolder() const
+{
+    return settings_.value(kRecordFolder).toString();
+}
+
+void Settings::setRecordFolder(const QString& folder)
+{
+    write(kRecordFolder, folder);
+}
+
+RecordFormat Settings::recordFormat() const
+{
+    const qsizetype index = kRecordFormats.indexOf(settings_.value(kRecordFormat).toString());
+    return index < 0 ? RecordFormat::Text : RecordFormat(index);
+}
+
+void Settings::setRecordFormat(RecordFormat format)
+{
+    write(kRecordFormat, kRecordFormats.value(int(format)));
 }
 
 std::chrono::milliseconds Settings::readPause(const QString& key,

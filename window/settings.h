@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/recordformat.h"
+
 #include <QSettings>
 #include <chrono>
 
@@ -26,6 +28,21 @@ public:
     void setLineTimesShown(bool shown);
     bool lineTimeDeltas() const;
     void setLineTimeDeltas(bool deltas);
+
+    // The log's font size in points: the standard 8 where none is kept, within 6 to 32.
+    int fontSize() const;
+    void setFontSize(int points);
+    // Whether escape sequences are read for their colours (on where nothing is kept).
+    bool coloursShown() const;
+    void setColoursShown(bool shown);
+    // The find bar's switch for telling capitals from small letters.
+    bool findMatchesCase() const;
+    void setFindMatchesCase(bool matchCase);
+    // Where the record dialog was last given a file, and in which form; empty and Text at first.
+    QString recordFolder() const;
+    void setRecordFolder(const QString& folder);
+    RecordFormat recordFormat() const;
+    void setRecordFormat(RecordFormat format);
 
 private:
     std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;

@@ -38,21 +38,37 @@ QString describe(LogPosition at)
     return QStringLiteral("%1:%2").arg(at.line).arg(at.column);
 }
 
-// Every row of every piece, found by laying the bytes out one at a time.
-std::vector<RowAnchor> rowsLaidOut(const std::vector<Piece>& kept, qsizetype width)
-{
+// Every row of every piece, found by laying the bytes out one at a time: a TAB to the next
+// multiple of 8 cells, every other byte one cell (sequences shown as bytes). For each row also
+// the byte drawn in its first cell, and how many rows before it that byte starts (a TAB can reach
+// over a row's end).
+struct LaidOut {
     std::vector<RowAnchor> rows;
+    std::vector<qsizetype> firstColumns;
+    std::vector<qsizetype> rowsBack;
+};
+
+LaidOut rowsLaidOut(const std::vector<Piece>& kept, qsizetype width)
+{
+    LaidOut laid;
     for (const Piece& piece : kept) {
-        rows.push_back({piece.id, 0});
-        qsizetype column = 0;
-        for (qsizetype i = 0; i < piece.bytes.size(); ++i, ++column) {
-            if (column == width) {
-                rows.push_back({piece.id, rows.back().row + 1});
-                column = 0;
-            }
+        std::vector<qsizetype> starts; // the cell each byte starts at
+        qsizetype cell = 0;
+        for (const char byte : piece.bytes) {
+            starts.push_back(cell);
+            cell = byte == '\t' ? (cell / 8 + 1) * 8 : cell + 1;
+        }
+        const qsizetype rowCount = std::max<qsizetype>(1, (cell + width - 1) / width);
+        for (qsizetype row = 0; row < rowCount; ++row) {
+            const qsizetype first = row * width;
+            const auto after = std::upper_bound(starts.begin(), starts.end(), first);
+            const qsizetype column = piece.bytes.isEmpty() ? 0 : (after - starts.begin()) - 1;
+            laid.rows.push_back({piece.id, row});
+            laid.firstColumns.push_back(column);
+            laid.rowsBack.push_back(piece.bytes.isEmpty() ? 0 : row - starts[column] / width);
         }
     }
-    return rows;
+    return laid;
 }
 
 // The rows met moving one row at a time from from until the move stops, at most limit of them.
@@ -88,9 +104,9 @@ void checkWalks(const LogRows& rows, const std::vector<RowAnchor>& expected)
 
 // Rows spread over the log, each reached from a top row halfway to it: positionAt and rowOf walk
 // the rows, so every row would make the check quadratic.
-void checkPlaces(const LineStore& store, const LogRows& rows,
-                 const std::vector<RowAnchor>& expected)
+void checkPlaces(const LineStore& store, const LogRows& rows, const LaidOut& laid)
 {
+    const std::vector<RowAnchor>& expected = laid.rows;
     const qsizetype count = qsizetype(expected.size());
     std::vector<qsizetype> picked{count - 1};
     for (qsizetype k = 0; k < count - 1; k += std::max<qsizetype>(1, count / 8))
@@ -99,15 +115,15 @@ void checkPlaces(const LineStore& store, const LogRows& rows,
         const RowAnchor top = expected[k / 2];
         const qsizetype below = k - k / 2;
         const qsizetype length = store.line(expected[k].line).size();
-        const LogPosition place{expected[k].line,
-                                std::min(length, expected[k].row * rows.columns())};
+        const LogPosition place{expected[k].line, laid.firstColumns[std::size_t(k)]};
         const LogPosition got = rows.positionAt(top, below, 0);
         if (got != place)
             fuzzFailure("the place at a row's start", describe(got), describe(place));
         const std::optional<qsizetype> row = rows.rowOf(top, place, count);
-        if (row != below)
+        const qsizetype placeRow = below - laid.rowsBack[std::size_t(k)];
+        if (placeRow >= 0 && row != placeRow)
             fuzzFailure("the row of a place", QString::number(row.value_or(-1)),
-                        QString::number(below));
+                        QString::number(placeRow));
         // A line's end shows at the end of its last row, even where that row is full.
         qsizetype lastRow = k;
         while (lastRow + 1 < count && expected[lastRow + 1].line == expected[k].line)
@@ -180,9 +196,10 @@ void checkStoreTextAndRows(const LineStore& store, const std::vector<Piece>& kep
         fuzzFailure("the store's text between two places", store.text(from, to),
                     joinedText(between(kept, from, to)));
     for (const qsizetype width : {1, 3, 7}) {
-        const LogRows rows(store, width);
-        const std::vector<RowAnchor> expected = rowsLaidOut(kept, width);
-        checkWalks(rows, expected);
-        checkPlaces(store, rows, expected);
+        // Without colours: the reference lays out TABs, and no escape sequence.
+        const LogRows rows(store, width, LineTimes::Hidden, false);
+        const LaidOut laid = rowsLaidOut(kept, width);
+        checkWalks(rows, laid.rows);
+        checkPlaces(store, rows, laid);
     }
 }

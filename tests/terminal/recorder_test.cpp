@@ -93,6 +93,21 @@ TEST_F(RecorderTest, TextRecordsAreTheLogsTextAndRawRecordTheBytesReceived)
     EXPECT_EQ(started.size(), 2);
 }
 
+// While the log shows colours, a text record leaves the sequences out, also one split between
+// blocks and a switch in the middle of a record; the raw record keeps every byte.
+TEST_F(RecorderTest, TextRecordsLeaveSequencesOutWhileColoursAreShown)
+{
+    recorder_.setSequencesHidden(true);
+    ASSERT_TRUE(recorder_.start({path("text.log"), RecordFormat::Text}));
+    recorder_.appendText("\x1b[0;32mI (1) ok\x1b[0m\r\n\x1b[3", wall_);
+    recorder_.appendText("1mE\r\n", wall_);
+    recorder_.setSequencesHidden(false);
+    recorder_.appendText("\x1b[33mW\r\n", wall_);
+    recorder_.stop();
+    const QString text = QString::fromUtf8(contents(path("text.log")));
+    EXPECT_EQ(text.section(u'\n', 1), QStringLiteral("I (1) ok\nE\n\x1b[33mW\n"));
+}
+
 TEST_F(RecorderTest, StoppedAndRestartedItAppendsOnlyWhatCameWhileRunning)
 {
     QSignalSpy stopped(&recorder_, &Recorder::stopped);

@@ -139,8 +139,10 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
                      QStringLiteral("Выделить всё Ctrl+Shift+A"), QStringLiteral("Найти… Ctrl+F"),
                      QStringLiteral("Сохранить лог… Ctrl+S"), QStringLiteral(" "),
                      QStringLiteral("Время строк Ctrl+Shift+T"),
-                     QStringLiteral("Время от предыдущей строки "), QStringLiteral(" "),
-                     QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
+                     QStringLiteral("Время от предыдущей строки "), QStringLiteral("Цвета ANSI "),
+                     QStringLiteral(" "), QStringLiteral("Крупнее Ctrl+="),
+                     QStringLiteral("Мельче Ctrl+-"), QStringLiteral("Обычный размер Ctrl+0"),
+                     QStringLiteral(" "), QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
                      QStringLiteral("Отправить файл… "), QStringLiteral("Паузы при отправке… ")}));
     view_.addLine(QStringLiteral("one"), 0);
     view_.appendText("two", 0);

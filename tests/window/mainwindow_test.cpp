@@ -419,4 +419,29 @@ TEST_F(MainWindowTest, TheTimeColumnChoiceIsRememberedAndTheCommandLineShowsItFo
     Settings().setLineTimeDeltas(false);
 }
 
+// The font size, the colours switch and the find bar's case switch come back in the next run;
+// a record started then leaves the sequences out only while the colours are shown.
+TEST_F(MainWindowTest, LookAndFindCaseAreRememberedForTheNextWindow)
+{
+    EXPECT_EQ(logView()->fontSize(), 8);
+    EXPECT_TRUE(logView()->coloursShown());
+    QTest::keyClick(logView(), Qt::Key_Equal, Qt::ControlModifier);
+    logView()->logActions().colours()->trigger();
+    auto* matchCase = window_->findChild<QCheckBox*>(QStringLiteral("findMatchCase"));
+    ASSERT_NE(matchCase, nullptr);
+    matchCase->click();
+
+    openWindow();
+    EXPECT_EQ(logView()->fontSize(), 9);
+    EXPECT_FALSE(logView()->coloursShown());
+    EXPECT_TRUE(window_->findChild<QCheckBox*>(QStringLiteral("findMatchCase"))->isChecked());
+    QTest::keyClick(logView(), Qt::Key_0, Qt::ControlModifier);
+    logView()->logActions().colours()->trigger();
+    window_->findChild<QCheckBox*>(QStringLiteral("findMatchCase"))->click();
+    Settings settings;
+    EXPECT_EQ(settings.fontSize(), 8);
+    EXPECT_TRUE(settings.coloursShown());
+    EXPECT_FALSE(settings.findMatchesCase());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "window/messagebar.h"
 #include "window/recorddialog.h"
 #include "window/recordpanel.h"
+#include "window/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,27 @@ TEST_F(RecordControlTest, ACancelledDialogStartsNothingAndTheFirstOfferIsNamedBy
     QApplication::processEvents();
     EXPECT_FALSE(button()->isChecked());
     EXPECT_TRUE(panel()->text().isEmpty());
+}
+
+// The next run's first offer is in the folder and form chosen last, with a name of its time.
+TEST_F(RecordControlTest, TheNextRunOffersTheFolderAndFormChosenLast)
+{
+    makeWindow();
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("logs")));
+    startFromToolBar(path("logs/r.bin"), RecordFormat::Raw);
+    button()->click();
+    window_.reset();
+    makeWindow();
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    const RecordTarget offered = dialog()->target();
+    dialog()->reject();
+    EXPECT_EQ(QFileInfo(offered.path).absolutePath(), path("logs"));
+    EXPECT_TRUE(QFileInfo(offered.path).fileName().startsWith(QStringLiteral("quellon-")));
+    EXPECT_EQ(offered.format, RecordFormat::Raw);
+    Settings settings;
+    settings.setRecordFormat(RecordFormat::Text);
+    settings.setRecordFolder({});
 }
 
 // At the window's size at start, beside the longest common state, the panel names the form and

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -69,6 +70,53 @@ TEST_F(SettingsTest, ValuesEditedOutOfRangeAreReadAsTheNearestSensibleOne)
     file.write("[send]\nlinePauseMs=soon\n");
     file.close();
     EXPECT_EQ(Settings(path("b.conf")).linePause(), 0ms);
+}
+
+// The log's look, the find bar's case switch and the record dialog's choice, in the user's
+// file (a temporary XDG_CONFIG_HOME here); the standard look where nothing is kept yet.
+TEST_F(SettingsTest, LookFindCaseAndRecordChoiceAreKeptForTheNextRun)
+{
+    const Settings fresh(path("fresh.conf"));
+    EXPECT_EQ(fresh.fontSize(), 8);
+    EXPECT_TRUE(fresh.coloursShown());
+    EXPECT_FALSE(fresh.findMatchesCase());
+    EXPECT_EQ(fresh.recordFolder(), QString());
+    EXPECT_EQ(fresh.recordFormat(), RecordFormat::Text);
+    {
+        Settings first;
+        first.setFontSize(14);
+        first.setColoursShown(false);
+        first.setFindMatchesCase(true);
+        first.setRecordFolder(dir_.path());
+        first.setRecordFormat(RecordFormat::Raw);
+    }
+    Settings next;
+    EXPECT_EQ(next.fontSize(), 14);
+    EXPECT_FALSE(next.coloursShown());
+    EXPECT_TRUE(next.findMatchesCase());
+    EXPECT_EQ(next.recordFolder(), dir_.path());
+    EXPECT_EQ(next.recordFormat(), RecordFormat::Raw);
+    next.setFontSize(8);
+    next.setColoursShown(true);
+    next.setFindMatchesCase(false);
+    next.setRecordFormat(RecordFormat::Text);
+}
+
+TEST_F(SettingsTest, AFontSizeOrFormEditedOutOfRangeIsReadAsTheNearestSensibleOne)
+{
+    QFile file(path("d.conf"));
+    for (const auto& [text, points, format] :
+         {std::tuple("[log]\nfontSize=200\n[record]\nformat=textWithTimes\n", 32,
+                     RecordFormat::TextWithTimes),
+          std::tuple("[log]\nfontSize=1\n[record]\nformat=9\n", 6, RecordFormat::Text),
+          std::tuple("[log]\nfontSize=big\n", 8, RecordFormat::Text)}) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        const Settings settings(path("d.conf"));
+        EXPECT_EQ(settings.fontSize(), points) << text;
+        EXPECT_EQ(settings.recordFormat(), format) << text;
+    }
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsIgnoredWithOneLine)
