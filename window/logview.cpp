@@ -3,6 +3,7 @@
 #include "window/keybytes.h"
 #include "window/logaccessible.h"
 #include "window/logactions.h"
+#include "window/logcopier.h"
 #include "window/logpainter.h"
 #include "window/newlinesbutton.h"
 
@@ -38,6 +39,7 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     connect(newLinesButton_, &QToolButton::clicked, this, &LogView::followEnd);
 
     actions_ = new LogActions(*this);
+    copier_ = new LogCopier(this);
     connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
     connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
@@ -383,7 +385,8 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
     // What the mouse selected is the X selection, for a middle click elsewhere; the clipboard
     // stays as it was.
     if (event->button() == Qt::LeftButton && !selection_.isEmpty())
-        QApplication::clipboard()->setText(selection_.text(store_), QClipboard::Selection);
+        copier_->copy(store_, selection_.begin(), selection_.end(), LineTimes::Hidden,
+                      QClipboard::Selection);
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
@@ -394,7 +397,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 void LogView::copy()
 {
     if (!selection_.isEmpty())
-        QApplication::clipboard()->setText(shownText(selection_.begin(), selection_.end()));
+        copier_->copy(store_, selection_.begin(), selection_.end(), lineTimes_);
 }
 
 QString LogView::shownText(LogPosition from, LogPosition to) const

@@ -14,6 +14,7 @@
 #include <optional>
 
 class LogActions;
+class LogCopier;
 class NewLinesButton;
 
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
@@ -64,6 +65,8 @@ public:
     void scrollToLine(std::uint64_t line);
 
     LogActions& logActions() const { return *actions_; }
+    // Puts copies on the clipboard; a large one is built off the window.
+    LogCopier& copier() const { return *copier_; }
 
 public slots:
     void copy();
@@ -127,4 +130,5 @@ private:
     ClickCounter clicks_;
     NewLinesButton* newLinesButton_ = nullptr;
     LogActions* actions_ = nullptr;
+    LogCopier* copier_ = nullptr;
 };
