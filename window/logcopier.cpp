@@ -16,8 +16,7 @@ QByteArray shownTextUtf8(const LineStore& store, LogPosition from, LogPosition t
 
 LogCopier::~LogCopier()
 {
-    for (QFuture<QByteArray>& future : pending_)
-        future.waitForFinished();
+    waitForPoolTasks(*this);
 }
 
 void LogCopier::copy(const LineStore& store, LogPosition from, LogPosition to, LineTimes times,
@@ -29,23 +28,16 @@ void LogCopier::copy(const LineStore& store, LogPosition from, LogPosition to, L
             mode);
         return;
     }
-    // The snapshot ends on this thread, where the store decides whether a chunk is free.
-    std::shared_ptr<const LineStore> snapshot = store.snapshot(from, to);
-    const LineStore* lines = snapshot.get();
-    const QFuture<QByteArray> text =
-        runInPool<QByteArray>([lines, from, to, times](QPromise<QByteArray>&) {
-            return shownTextUtf8(*lines, from, to, times);
+    auto* watcher = runOverSnapshot<QByteArray>(
+        this, store.snapshot(from, to),
+        [from, to, times](const LineStore& lines, QPromise<QByteArray>&) {
+            return shownTextUtf8(lines, from, to, times);
+        },
+        [this](const QByteArray&) {
+            if (--building_ == 0)
+                emit buildFinished();
         });
-    pending_.push_back(text);
-    QGuiApplication::clipboard()->setMimeData(new ClipboardText(text), mode);
-    auto* watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, snapshot] {
-        std::erase_if(pending_, [](const QFuture<QByteArray>& f) { return f.isFinished(); });
-        watcher->deleteLater();
-        if (--building_ == 0)
-            emit buildFinished();
-    });
-    watcher->setFuture(text);
+    QGuiApplication::clipboard()->setMimeData(new ClipboardText(watcher->future()), mode);
     if (building_++ == 0)
         emit buildStarted();
 }

@@ -4,7 +4,6 @@
 #include "terminal/linestore.h"
 
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QObject>
 #include <memory>
 
@@ -36,5 +35,4 @@ private:
     static bool isSmall(const LineStore& store, LogPosition from, LogPosition to);
 
     int building_ = 0;
-    std::vector<QFuture<QByteArray>> pending_;
 };

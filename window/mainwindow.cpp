@@ -126,6 +126,8 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     connect(&logPanel, &LogPanel::saved, note, [note](const QString& path) {
         note->showNote(QStringLiteral("Лог сохранён: %1").arg(QFileInfo(path).fileName()));
     });
+    connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
+    connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)
