@@ -23,6 +23,17 @@ void LineStore::addLine(const QString& line, LineTime time)
     appendText(windows1251Bytes(lineText(line, atLineStart)), time);
 }
 
+// As addLine row by row: each row after a break, or before one while the log ends with one.
+void LineStore::addLines(QByteArrayView rows, LineTime time)
+{
+    const bool atLineStart = lengthOf(records_.back()) == 0;
+    if (!atLineStart)
+        appendText("\r\n", time);
+    appendText(rows, time);
+    if (atLineStart)
+        appendText("\r\n", time);
+}
+
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
 {
     forEachLogPiece(

@@ -37,6 +37,8 @@ public:
 
     // The log operations, with the log's line rules (logtext.h); time is when they arrived.
     void addLine(const QString& line, LineTime time = 0);
+    // Rows of ASCII joined by CR LF, each as addLine puts it.
+    void addLines(QByteArrayView rows, LineTime time = 0);
     void appendText(QByteArrayView bytes, LineTime time = 0);
     void clear();
 

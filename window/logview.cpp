@@ -60,6 +60,13 @@ void LogView::addLine(const QString& line, LineTime time)
         afterChange();
 }
 
+void LogView::addLines(QByteArrayView rows, LineTime time)
+{
+    store_.addLines(rows, time);
+    if (!batching_)
+        afterChange();
+}
+
 void LogView::appendText(const QByteArray& bytes, LineTime time)
 {
     store_.appendText(bytes, time);

@@ -30,6 +30,7 @@ public:
                      std::size_t maxBytes = LineStore::kDefaultMaxBytes);
 
     void addLine(const QString& line, LineTime time) override;
+    void addLines(QByteArrayView rows, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;

@@ -161,6 +161,9 @@ void MainWindow::applyBatch(const LogBatch& batch)
         case LogOperation::Kind::AddLine:
             logView_->addLine(operation.text, operation.time);
             break;
+        case LogOperation::Kind::AddLines:
+            logView_->addLines(operation.bytes, operation.time);
+            break;
         case LogOperation::Kind::AppendText:
             logView_->appendText(operation.bytes, operation.time);
             break;

@@ -267,3 +267,22 @@ TEST(LineStoreSnapshotTest, ReadsAsTheStoreDidAfterItsLinesAreDroppedAndTheirChu
     }
     EXPECT_EQ(fresh->text(fresh->start(), fresh->end()), QStringLiteral("x"));
 }
+
+// Hex rows come as bytes joined by CR LF and must land as addLine puts them one by one.
+TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
+{
+    for (const QByteArray before : {QByteArray(), QByteArray("open"), QByteArray("line\r\n")}) {
+        LineStore rows, oneByOne;
+        rows.appendText(before, 5);
+        oneByOne.appendText(before, 5);
+        rows.addLines("0A 1B \r\nFF ", 7);
+        oneByOne.addLine(QStringLiteral("0A 1B "), 7);
+        oneByOne.addLine(QStringLiteral("FF "), 7);
+        SCOPED_TRACE(before.toStdString());
+        EXPECT_EQ(storeText(rows), storeText(oneByOne));
+        ASSERT_EQ(rows.lineCount(), oneByOne.lineCount());
+        for (std::uint64_t id = rows.firstId(); id < rows.endId(); ++id)
+            EXPECT_EQ(rows.hasTime(id) ? rows.time(id) : -1,
+                      oneByOne.hasTime(id) ? oneByOne.time(id) : -1);
+    }
+}
