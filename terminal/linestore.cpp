@@ -48,6 +48,17 @@ AnsiAttrs LineStore::startAttrs(std::uint64_t id) const
     return {std::uint8_t(attrs & 31), std::uint8_t(attrs >> 5 & 31), bool(attrs >> 10 & 1)};
 }
 
+// As addLine row by row: each row after a break, or before one while the log ends with one.
+void LineStore::addLines(QByteArrayView rows, LineTime time)
+{
+    const bool atLineStart = lengthOf(records_.back()) == 0;
+    if (!atLineStart)
+        appendText("\r\n", time);
+    appendText(rows, time);
+    if (atLineStart)
+        appendText("\r\n", time);
+}
+
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
 {
     forEachLogPiece(
@@ -84,11 +95,9 @@ void LineStore::clear()
         timeBeforeFirst_ = records_[records_.size() - 2].time;
     firstId_ += records_.size();
     records_.clear();
-    while (!chunks_.empty()) {
-        spareChunks_.push_back(std::move(chunks_.front()));
-        chunks_.pop_front();
-    }
-    spareChunks_.resize(std::min<std::size_t>(spareChunks_.size(), 1));
+    for (auto& chunk : chunks_)
+        keepSpare(chunk);
+    chunks_.clear();
     firstChunk_ = 0;
     writeAt_ = 0;
     bytes_ = 0;
@@ -260,7 +269,7 @@ void LineStore::keepWithinCaps()
 void LineStore::moveLastToNewChunk()
 {
     if (spareChunks_.empty())
-        spareChunks_.push_back(std::make_unique<char[]>(chunkSize()));
+        spareChunks_.push_back(std::make_shared<char[]>(chunkSize()));
     const bool firstChunk = chunks_.empty();
     chunks_.push_back(std::move(spareChunks_.back()));
     spareChunks_.pop_back();
@@ -284,11 +293,41 @@ void LineStore::dropOldest()
     // Chunks that no line reaches into any more are kept for reuse: one spare is enough.
     const std::uint64_t firstUsed = addressOf(records_.front()) >> chunkShift_;
     while (chunks_.size() > 1 && firstChunk_ < firstUsed) {
-        if (spareChunks_.empty())
-            spareChunks_.push_back(std::move(chunks_.front()));
+        keepSpare(chunks_.front());
         chunks_.pop_front();
         ++firstChunk_;
     }
+}
+
+// One spare is enough; a chunk a snapshot still reads goes when the snapshot does.
+void LineStore::keepSpare(std::shared_ptr<char[]>& chunk)
+{
+    if (spareChunks_.empty() && chunk.use_count() == 1)
+        spareChunks_.push_back(std::move(chunk));
+}
+
+std::unique_ptr<const LineStore> LineStore::snapshot(LogPosition from, LogPosition to) const
+{
+    from = std::clamp(from, start(), end());
+    to = std::clamp(to, from, end());
+    auto copy = std::make_unique<LineStore>(maxLines_, maxBytes_, maxPiece_, chunkSize());
+    const auto first = records_.begin() + std::ptrdiff_t(from.line - firstId_);
+    copy->records_.assign(first, records_.begin() + std::ptrdiff_t(to.line - firstId_ + 1));
+    copy->firstId_ = from.line;
+    copy->timeBeforeFirst_ = timeBefore(from.line);
+    copy->lastHasTime_ = hasTime(to.line);
+    const Record& last = records_[to.line - firstId_];
+    copy->writeAt_ = addressOf(last) + lengthOf(last);
+    // The chunks from the first line's on; an empty line may name one not yet made.
+    if (!chunks_.empty()) {
+        copy->firstChunk_ =
+            std::min(addressOf(*first) >> chunkShift_, firstChunk_ + chunks_.size() - 1);
+        copy->chunks_.assign(chunks_.begin() + std::ptrdiff_t(copy->firstChunk_ - firstChunk_),
+                             chunks_.end());
+    }
+    for (const Record& record : copy->records_)
+        copy->bytes_ += lengthOf(record);
+    return copy;
 }
 
 std::uint64_t LineStore::addressOf(const Record& record) const

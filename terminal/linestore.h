@@ -41,6 +41,8 @@ public:
 
     // The log operations, with the log's line rules (logtext.h); time is when they arrived.
     void addLine(const QString& line, LineTime time = 0);
+    // Rows of ASCII joined by CR LF, each as addLine puts it.
+    void addLines(QByteArrayView rows, LineTime time = 0);
     void appendText(QByteArrayView bytes, LineTime time = 0);
     void clear();
 
@@ -84,6 +86,11 @@ public:
     LogPosition start() const { return {firstId_, 0}; }
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
+    // The lines from one place to another as they are now, for reading on another thread while
+    // this store goes on: it shares the bytes, so it costs the window the lines' records only.
+    // Give it back to this store's thread to end: the store reuses a chunk nothing else holds.
+    std::unique_ptr<const LineStore> snapshot(LogPosition from, LogPosition to) const;
+
 private:
     // What the store keeps of each line besides its bytes.
     struct Record {
@@ -118,6 +125,7 @@ private:
     void moveLastToNewChunk();
     void keepWithinCaps();
     void dropOldest();
+    void keepSpare(std::shared_ptr<char[]>& chunk);
     std::uint64_t addressOf(const Record& record) const;
     char* at(std::uint64_t address);
     const char* at(std::uint64_t address) const;
@@ -127,8 +135,8 @@ private:
     const std::size_t maxPiece_;
     const unsigned chunkShift_;
     std::deque<Record> records_;
-    std::deque<std::unique_ptr<char[]>> chunks_;
-    std::vector<std::unique_ptr<char[]>> spareChunks_;
+    std::deque<std::shared_ptr<char[]>> chunks_;
+    std::vector<std::shared_ptr<char[]>> spareChunks_;
     std::uint64_t firstChunk_ = 0; // the number of chunks_.front(), counted from address 0
     std::uint64_t writeAt_ = 0;    // the address the next byte goes to
     std::uint64_t firstId_ = 0;

@@ -36,12 +36,22 @@ void LogFormatter::showAsHex(QByteArrayView block)
 {
     const auto [now, time] = blockTimes();
     separateGap(u'*', now, time);
-    // Every byte takes three characters, its two digits and a space, so rows are slices of one
-    // dump of the whole block.
-    const QString hex = QString::fromLatin1(block.toByteArray().toHex(' ').toUpper()) + u' ';
-    constexpr qsizetype kRowChars = 3 * kHexRowBytes;
-    for (qsizetype start = 0; start < hex.size(); start += kRowChars)
-        log_.addLine(hex.sliced(start, qMin(kRowChars, hex.size() - start)), time);
+    // Every byte takes three characters, its two digits and a space; a row's sixteen end in CR LF.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const qsizetype rowCount = (block.size() + kHexRowBytes - 1) / kHexRowBytes;
+    QByteArray rows(3 * block.size() + 2 * std::max<qsizetype>(rowCount - 1, 0), Qt::Uninitialized);
+    char* out = rows.data();
+    for (qsizetype at = 0; at < block.size(); ++at) {
+        if (at > 0 && at % kHexRowBytes == 0) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        const auto byte = static_cast<unsigned char>(block[at]);
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 15];
+        *out++ = ' ';
+    }
+    log_.addLines(rows, time);
     // One scroll per block rather than per row: scrolling is what costs in a view.
     log_.scrollToEnd();
 }

@@ -113,6 +113,16 @@ void Recorder::addLine(const QString& line, LineTime time)
         file_->append(text_.line(line, time));
 }
 
+void Recorder::addLines(QByteArrayView rows, LineTime time)
+{
+    log_.addLines(rows, time);
+    std::lock_guard lock(mutex_);
+    if (recordsText())
+        forEachRow(rows, [&](QByteArrayView row) {
+            file_->append(text_.line(QString::fromLatin1(row), time));
+        });
+}
+
 void Recorder::appendText(const QByteArray& bytes, LineTime time)
 {
     log_.appendText(bytes, time);

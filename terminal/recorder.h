@@ -43,6 +43,7 @@ public:
 
     // Worker side.
     void addLine(const QString& line, LineTime time) override;
+    void addLines(QByteArrayView rows, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;

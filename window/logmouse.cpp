@@ -1,10 +1,10 @@
 #include "window/logmouse.h"
 
 #include "window/logactions.h"
+#include "window/logcopier.h"
 #include "window/logview.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
 
@@ -69,5 +69,6 @@ void LogMouse::release(const QMouseEvent& event)
     // stays as it was.
     const LogSelection& selection = view_.selection_;
     if (event.button() == Qt::LeftButton && !selection.isEmpty())
-        QApplication::clipboard()->setText(selection.text(view_.store_), QClipboard::Selection);
+        view_.copier_->copy(view_.store_, selection.begin(), selection.end(), LineTimes::Hidden,
+                            view_.colours_, QClipboard::Selection);
 }

@@ -8,12 +8,12 @@
 
 // One call the worker made on the log or the status bar, carried as a value to the window thread.
 struct LogOperation {
-    enum class Kind { AddLine, AppendText, ScrollToEnd, Clear, SetStatusText };
+    enum class Kind { AddLine, AddLines, AppendText, ScrollToEnd, Clear, SetStatusText };
 
     Kind kind;
     QString text;      // AddLine, SetStatusText
-    QByteArray bytes;  // AppendText: the block as the device sent it
-    LineTime time = 0; // AddLine, AppendText: when it arrived
+    QByteArray bytes;  // AppendText: the block as the device sent it; AddLines: the rows
+    LineTime time = 0; // AddLine, AddLines, AppendText: when it arrived
 };
 
 using LogBatch = QList<LogOperation>;

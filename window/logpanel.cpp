@@ -3,8 +3,10 @@
 #include "window/filedialog.h"
 #include "window/findbar.h"
 #include "window/logactions.h"
+#include "window/logcopier.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
+#include "window/pooltask.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -27,6 +29,14 @@ LogPanel::LogPanel(QWidget* parent) : QWidget(parent)
     connect(view_->logActions().find(), &QAction::triggered, findBar_, &FindBar::open);
     connect(view_->logActions().save(), &QAction::triggered, this, &LogPanel::saveLogAs);
     connect(findBar_, &FindBar::closed, view_, [this] { view_->setFocus(); });
+    connect(&view_->copier(), &LogCopier::buildStarted, this,
+            [this] { emit busy(QStringLiteral("Копирование…")); });
+    connect(&view_->copier(), &LogCopier::buildFinished, this, &LogPanel::idle);
+}
+
+LogPanel::~LogPanel()
+{
+    waitForPoolTasks(*this);
 }
 
 void LogPanel::saveLogAs()
@@ -42,10 +52,30 @@ void LogPanel::saveLogAs()
     dialog->open();
 }
 
+// The window only takes a snapshot; the text is made and written on a thread of the pool. A log
+// that takes more than a piece shows how far the save is.
 void LogPanel::save(const QString& path)
 {
-    const QString failure =
-        saveLog(view_->store(), path, view_->lineTimes(), view_->coloursShown());
+    const LineStore& store = view_->store();
+    const LineTimes times = view_->lineTimes();
+    const bool withoutSequences = view_->coloursShown();
+    auto* watcher = runOverSnapshot<QString>(
+        this, store.snapshot(store.start(), store.end()),
+        [path, times, withoutSequences](const LineStore& lines, QPromise<QString>& promise) {
+            promise.setProgressRange(0, 100);
+            return saveLog(lines, path, times, withoutSequences,
+                           [&promise](int percent) { promise.setProgressValue(percent); });
+        },
+        [this, path](const QString& failure) { saveFinished(path, failure); });
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int percent) {
+        if (percent > 0)
+            emit busy(QStringLiteral("Сохранение лога… %1 %").arg(percent));
+    });
+}
+
+void LogPanel::saveFinished(const QString& path, const QString& failure)
+{
+    emit idle();
     if (failure.isEmpty()) {
         emit saved(path);
         return;

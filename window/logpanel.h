@@ -11,6 +11,8 @@ class LogPanel : public QWidget
     Q_OBJECT
 public:
     explicit LogPanel(QWidget* parent = nullptr);
+    // Waits for a save or a copy still under way: they read a snapshot of the log.
+    ~LogPanel() override;
 
     LogView* view() const { return view_; }
     FindBar* findBar() const { return findBar_; }
@@ -19,12 +21,16 @@ public:
 
 signals:
     void saved(const QString& path);
+    // Work on the log off the window, for the status bar ("Копирование…"), and its end.
+    void busy(const QString& note);
+    void idle();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void save(const QString& path);
+    void saveFinished(const QString& path, const QString& failure);
 
     LogView* view_ = nullptr;
     FindBar* findBar_ = nullptr;

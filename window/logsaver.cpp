@@ -9,8 +9,10 @@ namespace
 constexpr std::uint64_t kLinesPerWrite = 20'000;
 } // namespace
 
-QString saveLog(const LineStore& store, const QString& path, LineTimes times, bool withoutSequences)
+QString saveLog(const LineStore& store, const QString& path, LineTimes times, bool withoutSequences,
+                const std::function<void(int percent)>& progress)
 {
+    const double lines = double(store.lineCount());
     LineCells cells(store, times);
     FileReplacement file(path);
     for (std::uint64_t from = store.firstId(); from <= store.lastId(); from += kLinesPerWrite) {
@@ -21,6 +23,8 @@ QString saveLog(const LineStore& store, const QString& path, LineTimes times, bo
                                         cells.textPrefixes(), withoutSequences);
         if (!file.write(text.toUtf8()) || last)
             break;
+        if (progress)
+            progress(int(100 * double(to - store.firstId()) / lines));
     }
     if (file.error() == 0)
         file.commit();

@@ -3,6 +3,7 @@
 #include "window/keybytes.h"
 #include "window/logaccessible.h"
 #include "window/logactions.h"
+#include "window/logcopier.h"
 #include "window/lognavigation.h"
 #include "window/logpainter.h"
 #include "window/newlinesbutton.h"
@@ -39,6 +40,7 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     connect(newLinesButton_, &QToolButton::clicked, this, &LogView::followEnd);
 
     actions_ = new LogActions(*this);
+    copier_ = new LogCopier(this);
     connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
     connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
@@ -61,6 +63,13 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
 void LogView::addLine(const QString& line, LineTime time)
 {
     store_.addLine(line, time);
+    if (!batching_)
+        afterChange();
+}
+
+void LogView::addLines(QByteArrayView rows, LineTime time)
+{
+    store_.addLines(rows, time);
     if (!batching_)
         afterChange();
 }
@@ -369,7 +378,7 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 void LogView::copy()
 {
     if (!selection_.isEmpty())
-        QApplication::clipboard()->setText(shownText(selection_.begin(), selection_.end()));
+        copier_->copy(store_, selection_.begin(), selection_.end(), lineTimes_, colours_);
 }
 
 QString LogView::shownText(LogPosition from, LogPosition to) const

@@ -15,6 +15,7 @@
 #include <optional>
 
 class LogActions;
+class LogCopier;
 class NewLinesButton;
 
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
@@ -34,6 +35,7 @@ public:
                      std::size_t maxBytes = LineStore::kDefaultMaxBytes);
 
     void addLine(const QString& line, LineTime time) override;
+    void addLines(QByteArrayView rows, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
@@ -76,6 +78,8 @@ public:
     void scrollToLine(std::uint64_t line);
 
     LogActions& logActions() const { return *actions_; }
+    // Puts copies on the clipboard; a large one is built off the window.
+    LogCopier& copier() const { return *copier_; }
 
 public slots:
     void copy();
@@ -140,4 +144,5 @@ private:
     LogMouse mouse_{*this};
     NewLinesButton* newLinesButton_ = nullptr;
     LogActions* actions_ = nullptr;
+    LogCopier* copier_ = nullptr;
 };

@@ -127,6 +127,8 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     connect(&logPanel, &LogPanel::saved, note, [note](const QString& path) {
         note->showNote(QStringLiteral("Лог сохранён: %1").arg(QFileInfo(path).fileName()));
     });
+    connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
+    connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)
@@ -159,6 +161,9 @@ void MainWindow::applyBatch(const LogBatch& batch)
         switch (operation.kind) {
         case LogOperation::Kind::AddLine:
             logView_->addLine(operation.text, operation.time);
+            break;
+        case LogOperation::Kind::AddLines:
+            logView_->addLines(operation.bytes, operation.time);
             break;
         case LogOperation::Kind::AppendText:
             logView_->appendText(operation.bytes, operation.time);

@@ -14,10 +14,10 @@ public:
     explicit StatusNote(QWidget& replaced, QWidget* parent = nullptr);
 
     void showNote(const QString& text);
-
-private:
+    // Gives the place back to the panel before the time is up.
     void end();
 
+private:
     QWidget& replaced_;
     QTimer timer_;
 };

@@ -1,5 +1,7 @@
 #include "window/windowbridge.h"
 
+#include <QElapsedTimer>
+
 namespace
 {
 // A per-operation share, so that a flood of empty operations is bounded too.
@@ -16,6 +18,11 @@ WindowBridge::WindowBridge(QObject* parent) : QObject(parent)
 void WindowBridge::addLine(const QString& line, LineTime time)
 {
     push({LogOperation::Kind::AddLine, line, {}, time});
+}
+
+void WindowBridge::addLines(QByteArrayView rows, LineTime time)
+{
+    push({LogOperation::Kind::AddLines, {}, rows.toByteArray(), time});
 }
 
 void WindowBridge::appendText(const QByteArray& bytes, LineTime time)
@@ -40,9 +47,13 @@ void WindowBridge::setStatusText(const QString& text)
 
 void WindowBridge::push(LogOperation operation)
 {
-    const qsizetype size = kOperationCost + operation.text.size() + operation.bytes.size();
+    const qsizetype size = kOperationCost + 2 * operation.text.size() + operation.bytes.size();
     std::unique_lock lock(mutex_);
-    roomFreed_.wait(lock, [this] { return closed_ || pendingSize_ < kMaxPending; });
+    const auto hasRoom = [this] { return closed_ || pendingSize_ < pendingBound_; };
+    if (!hasRoom()) {
+        workerWaited_ = true;
+        roomFreed_.wait(lock, hasRoom);
+    }
     if (closed_)
         return;
     pending_.append(std::move(operation));
@@ -58,16 +69,38 @@ void WindowBridge::push(LogOperation operation)
 void WindowBridge::flushNow()
 {
     LogBatch batch;
+    bool workerWaited = false;
     {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
         pendingSize_ = 0;
         flushScheduled_ = false;
+        std::swap(workerWaited, workerWaited_);
     }
     roomFreed_.notify_all();
     frameTimer_.stop();
-    if (!batch.isEmpty())
-        emit batchReady(batch);
+    if (batch.isEmpty())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    emit batchReady(batch);
+    adaptBound(workerWaited, timer.nsecsElapsed());
+}
+
+void WindowBridge::adaptBound(bool workerWaited, qint64 batchNs)
+{
+    constexpr qint64 kFrameNs = qint64(kFrameMs) * 1'000'000;
+    std::lock_guard lock(mutex_);
+    if (batchNs > kFrameNs / 2)
+        pendingBound_ = std::max(kMinPending, pendingBound_ / 2);
+    else if (workerWaited && batchNs < kFrameNs / 4)
+        pendingBound_ = std::min(kMaxPending, pendingBound_ * 2);
+}
+
+qsizetype WindowBridge::pendingBound() const
+{
+    std::lock_guard lock(mutex_);
+    return pendingBound_;
 }
 
 void WindowBridge::close()

@@ -19,16 +19,20 @@ class WindowBridge : public QObject, public LogSink, public WindowServices
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
-    // Characters waiting for the window before the worker waits. A frame of hex at full USB
-    // speed is about 80 K (a 64-byte block costs 272); this holds three such frames, so the
-    // worker waits only when the window is really behind. More would let a device faster than
-    // USB hand the window batches that take longer than a frame.
-    static constexpr qsizetype kMaxPending = 256 * 1024;
+    // Bytes waiting for the window before the worker waits, at first. A frame of hex at full USB
+    // speed is about 60 K (a 64-byte block's rows are 198 bytes); this holds three such frames,
+    // so the worker waits only when the window is really behind.
+    static constexpr qsizetype kMinPending = 256 * 1024;
+    // The bound doubles while the worker had to wait and the window took a batch in under a
+    // quarter of a frame, and halves when one took over half a frame: a faster device gets what
+    // the window can take, and a key never waits behind a batch for long.
+    static constexpr qsizetype kMaxPending = 32 << 20;
 
     explicit WindowBridge(QObject* parent = nullptr);
 
     // Worker side.
     void addLine(const QString& line, LineTime time) override;
+    void addLines(QByteArrayView rows, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
     void scrollToEnd() override;
     void clear() override;
@@ -44,6 +48,7 @@ public:
     void flushNow();
     // Stops queueing and waiting: the worker is being stopped and nothing is shown any more.
     void close();
+    qsizetype pendingBound() const;
 
 signals:
     void batchReady(const LogBatch& batch);
@@ -52,11 +57,14 @@ signals:
 
 private:
     void push(LogOperation operation);
+    void adaptBound(bool workerWaited, qint64 batchNs);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable roomFreed_;
     LogBatch pending_;
     qsizetype pendingSize_ = 0;
+    qsizetype pendingBound_ = kMinPending;
+    bool workerWaited_ = false;
     bool flushScheduled_ = false;
     bool closed_ = false;
     std::atomic<bool> hexMode_{false};

@@ -1,3 +1,4 @@
+#include "terminal/linecells.h"
 #include "terminal/linestore.h"
 #include "terminal/logmodel.h"
 
@@ -218,3 +219,70 @@ TEST(LineStoreTimesTest, MarksTheFirstLineOfEveryNewLocalDayAlsoAfterAClear)
 }
 
 } // namespace
+
+// A copy or a save reads a snapshot on another thread while lines go on arriving and the oldest,
+// with the chunks they were in, are dropped and reused: the snapshot must read as the store did.
+TEST(LineStoreSnapshotTest, ReadsAsTheStoreDidAfterItsLinesAreDroppedAndTheirChunksReused)
+{
+    LineStore store(20, 1u << 20, 8, 16);
+    store.appendText("x");
+    const auto fresh = store.snapshot(store.start(), store.end());
+    store.appendText("\r\n");
+    for (int i = 0; i < 30; ++i)
+        store.appendText(QByteArray::number(i * 1000) + "\xC6\r\n", LineTime(i) * 3'600'000);
+    store.appendText("open");
+    // The whole log, lines from the middle of one to the middle of another, and the open line.
+    const auto rangeOf = [&store](int which) {
+        const std::uint64_t first = store.firstId(), last = store.lastId();
+        return which == 0   ? std::pair(store.start(), store.end())
+               : which == 1 ? std::pair(LogPosition{first + 3, 2}, LogPosition{first + 9, 1})
+                            : std::pair(LogPosition{last, 1}, LogPosition{last, 3});
+    };
+    for (int which = 0; which < 3; ++which) {
+        const auto [from, to] = rangeOf(which);
+        const struct {
+            LogPosition from, to;
+        } range{from, to};
+        const auto snapshot = store.snapshot(range.from, range.to);
+        LineCells cells(store, LineTimes::TimeOfDay);
+        const QString before = store.text(range.from, range.to, cells.textPrefixes());
+        const std::uint64_t firstLine = std::max(range.from.line, store.firstId());
+        const LineTime firstTime = store.time(firstLine);
+        const auto timeBefore = store.timeBefore(firstLine);
+        for (int i = 0; i < 100; ++i)
+            store.appendText("later line " + QByteArray::number(i) + "\r\n", 0);
+        store.clear();
+        store.appendText("after the clear");
+        ASSERT_GT(store.firstId(), range.to.line) << "the snapshot's lines must be gone";
+
+        LineCells snapshotCells(*snapshot, LineTimes::TimeOfDay);
+        EXPECT_EQ(snapshot->text(range.from, range.to, snapshotCells.textPrefixes()), before);
+        EXPECT_EQ(snapshot->time(firstLine), firstTime);
+        EXPECT_EQ(snapshot->timeBefore(firstLine), timeBefore);
+        EXPECT_EQ(before.contains(u'Ж'), which < 2) << before.toStdString();
+        store.clear();
+        for (int i = 0; i < 30; ++i)
+            store.appendText(QByteArray::number(i) + "\xC6\r\n", LineTime(i) * 3'600'000);
+        store.appendText("open");
+    }
+    EXPECT_EQ(fresh->text(fresh->start(), fresh->end()), QStringLiteral("x"));
+}
+
+// Hex rows come as bytes joined by CR LF and must land as addLine puts them one by one.
+TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
+{
+    for (const QByteArray& before : {QByteArray(), QByteArray("open"), QByteArray("line\r\n")}) {
+        LineStore rows, oneByOne;
+        rows.appendText(before, 5);
+        oneByOne.appendText(before, 5);
+        rows.addLines("0A 1B \r\nFF ", 7);
+        oneByOne.addLine(QStringLiteral("0A 1B "), 7);
+        oneByOne.addLine(QStringLiteral("FF "), 7);
+        SCOPED_TRACE(before.toStdString());
+        EXPECT_EQ(storeText(rows), storeText(oneByOne));
+        ASSERT_EQ(rows.lineCount(), oneByOne.lineCount());
+        for (std::uint64_t id = rows.firstId(); id < rows.endId(); ++id)
+            EXPECT_EQ(rows.hasTime(id) ? rows.time(id) : -1,
+                      oneByOne.hasTime(id) ? oneByOne.time(id) : -1);
+    }
+}

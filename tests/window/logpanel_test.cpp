@@ -12,9 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace
 {
@@ -123,6 +126,62 @@ TEST_F(LogPanelTest, AFailedSaveSaysWhyInRussian)
     EXPECT_TRUE(failure->text().endsWith(QStringLiteral("\nпуть не найден")))
         << failure->text().toStdString();
     failure->close();
+}
+
+// A save is of the log as it was when it began, while lines go on arriving; when the disk fills
+// up half way (here the limit on a file's size), it says why and the old file stays.
+TEST_F(LogPanelTest, ASaveWhileLinesStreamInIsTheLogAsItWasOrSaysWhyItFailed)
+{
+    view().beginBatch();
+    for (int i = 0; i < 200'000; ++i)
+        view().appendText("\xF1\xF2\xF0\xEE\xEA\xE0 " + QByteArray::number(i) + "\r\n", 0);
+    view().endBatch();
+    const QString expected = view().text();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QSignalSpy saved(&panel_, &LogPanel::saved);
+    QSignalSpy busy(&panel_, &LogPanel::busy);
+    const auto saveWhileStreaming = [&](const auto& done) {
+        panel_.saveLogAs();
+        auto* dialog = panel_.findChild<QFileDialog*>(QStringLiteral("saveDialog"));
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+        for (int i = 0; !done() && i < 10'000; ++i) {
+            view().addLine(QStringLiteral("later %1").arg(i), 0);
+            QTest::qWait(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(saveWhileStreaming([&] { return saved.count() == 1; }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+    file.close();
+    ASSERT_FALSE(busy.isEmpty()) << "a large log shows how far the save is";
+    EXPECT_TRUE(busy.last().at(0).toString().startsWith(QStringLiteral("Сохранение лога… ")));
+
+    // Past the limit the kernel also sends SIGXFSZ, which would end the test program.
+    struct sigaction ignore = {}, previousAction = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 100'000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    QMessageBox* failure = nullptr;
+    const bool failed = saveWhileStreaming(
+        [&] { return (failure = panel_.findChild<QMessageBox*>(QStringLiteral("saveFailure"))); });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failure->text().endsWith(QStringLiteral("\nфайл слишком велик")))
+        << failure->text().toStdString();
+    failure->close();
+    EXPECT_EQ(saved.count(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected) << "the saved file stays as it was";
 }
 
 TEST_F(LogPanelTest, CountFollowsLinesThatArriveAndDrop)

@@ -14,9 +14,11 @@ using Kind = LogOperation::Kind;
 // What the worker would make of block i: status texts now and then, among the log operations.
 LogOperation operationNumber(int i)
 {
-    switch (i % 4) {
+    switch (i % 5) {
     case 0:
         return {Kind::AddLine, QString::number(i), {}, 1'000 + i};
+    case 3:
+        return {Kind::AddLines, {}, QByteArray::number(i) + "\r\n0A ", 1'000 + i};
     case 1:
         return {Kind::AppendText, {}, QByteArray::number(i), 1'000 + i};
     case 2:
@@ -31,6 +33,9 @@ void send(WindowBridge& bridge, const LogOperation& operation)
     switch (operation.kind) {
     case Kind::AddLine:
         bridge.addLine(operation.text, operation.time);
+        break;
+    case Kind::AddLines:
+        bridge.addLines(operation.bytes, operation.time);
         break;
     case Kind::AppendText:
         bridge.appendText(operation.bytes, operation.time);
@@ -82,13 +87,13 @@ TEST(WindowBridgeTest, HandsTheWorkersCallsToTheWindowInOrder)
 TEST(WindowBridgeTest, ThreeFramesOfHexAtFullSpeedFitWithoutTheWorkerWaiting)
 {
     constexpr int kBlocks = 3 * 300;
-    const QString row = QString(47, u'F') + u' ';
+    const QByteArray rows = QByteArray(3 * 16, 'F') + "\r\n" + QByteArray(3 * 16, 'F') + "\r\n" +
+                            QByteArray(3 * 16, 'F') + "\r\n" + QByteArray(3 * 16, 'F');
     WindowBridge bridge;
     std::atomic<int> sent{0};
     std::thread worker([&] {
         for (int i = 0; i < kBlocks; ++i) {
-            for (int r = 0; r < 4; ++r)
-                bridge.addLine(row, 0);
+            bridge.addLines(rows, 0);
             bridge.scrollToEnd();
             ++sent;
         }
@@ -100,10 +105,39 @@ TEST(WindowBridgeTest, ThreeFramesOfHexAtFullSpeedFitWithoutTheWorkerWaiting)
     EXPECT_TRUE(through) << sent << " of " << kBlocks << " blocks before the worker waited";
 }
 
+// A window that takes its batches quickly while the worker waits for room is given more at a
+// time, and less again once a batch takes longer than half a frame.
+TEST(WindowBridgeTest, TheBoundGrowsWhileTheWindowKeepsUpAndShrinksWhenItLags)
+{
+    WindowBridge bridge;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        const QByteArray block(4096, 'x');
+        while (!stop)
+            bridge.appendText(block, 0);
+    });
+    const auto flushLater = [&bridge] {
+        QTest::qSleep(5);
+        bridge.flushNow();
+    };
+    for (int i = 0; i < 400 && bridge.pendingBound() < 8 * WindowBridge::kMinPending; ++i)
+        flushLater();
+    const qsizetype grown = bridge.pendingBound();
+    EXPECT_GE(grown, 8 * WindowBridge::kMinPending);
+    QObject::connect(&bridge, &WindowBridge::batchReady,
+                     [](const LogBatch&) { QTest::qSleep(WindowBridge::kFrameMs); });
+    flushLater();
+    flushLater();
+    EXPECT_EQ(bridge.pendingBound(), grown / 4);
+    stop = true;
+    bridge.close();
+    worker.join();
+}
+
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
 {
     const QByteArray block(1000, 'x');
-    const int kBlocks = int(2 * WindowBridge::kMaxPending / block.size());
+    const int kBlocks = int(2 * WindowBridge::kMinPending / block.size());
     WindowBridge bridge;
     std::atomic<int> sent{0};
     std::thread worker([&] {
@@ -116,11 +150,11 @@ TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
     // No event loop runs here, so nothing is flushed: the worker stops once the queue is full.
     // Each block also costs a small share of its own, so somewhat fewer than this fit.
     const bool filled =
-        waitUntil([&] { return sent >= WindowBridge::kMaxPending / block.size() * 9 / 10; });
+        waitUntil([&] { return sent >= WindowBridge::kMinPending / block.size() * 9 / 10; });
     EXPECT_TRUE(filled);
     QTest::qSleep(100);
     const int whileFull = sent;
-    EXPECT_LT(whileFull, WindowBridge::kMaxPending / block.size() + 2);
+    EXPECT_LT(whileFull, WindowBridge::kMinPending / block.size() + 2);
 
     bridge.flushNow();
     EXPECT_TRUE(waitUntil([&] { return sent > whileFull; }));

@@ -1,0 +1,166 @@
+// Copy and save of a full log (1 M lines, as text and as hex rows), the way the window did them
+// before (the whole text built, and the file written, on the window thread) and the way it does
+// now (a snapshot on the window thread, the rest on a thread of the pool). Prints for each the
+// window thread's longest block, the time until the clipboard or the file holds the text, and for
+// a copy how much the process grew while the clipboard holds it. Asserts nothing.
+//   build/bench/copy_save_bench [rounds, 3]
+#include "bench/median.h"
+#include "window/logcopier.h"
+#include "window/logsaver.h"
+#include "window/logview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <malloc.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+double rssMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double ms(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void forgetClipboard()
+{
+    QApplication::clipboard()->clear();
+    QApplication::processEvents();
+    malloc_trim(0);
+}
+
+struct Figures {
+    double blockMs = 0, readyMs = 0, grownMb = 0;
+};
+
+// Before: the text built on the window thread and given to the clipboard as a QString.
+Figures copyBefore(LogView& view)
+{
+    forgetClipboard();
+    const double base = rssMb();
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::clipboard()->setText(view.shownText(view.store().start(), view.store().end()));
+    const double block = ms(timer);
+    return {block, block, rssMb() - base};
+}
+
+Figures copyNow(LogView& view)
+{
+    forgetClipboard();
+    const double base = rssMb();
+    QSignalSpy finished(&view.copier(), &LogCopier::buildFinished);
+    QElapsedTimer timer;
+    timer.start();
+    view.copier().copy(view.store(), view.store().start(), view.store().end(), view.lineTimes(),
+                       view.coloursShown());
+    const double block = ms(timer);
+    if (!QTest::qWaitFor([&] { return finished.count() > 0; }, 60'000))
+        std::fputs("copy_save_bench: the copy was not built within 60 s\n", stderr);
+    return {block, ms(timer), rssMb() - base};
+}
+
+Figures saveBefore(LogView& view, const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    saveLog(view.store(), path, view.lineTimes());
+    const double block = ms(timer);
+    return {block, block, 0};
+}
+
+// As the log panel does: the snapshot on the window thread, the save on another.
+Figures saveNow(LogView& view, const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<const LineStore> snapshot =
+        view.store().snapshot(view.store().start(), view.store().end());
+    const double block = ms(timer);
+    std::thread([&] { saveLog(*snapshot, path, view.lineTimes()); }).join();
+    return {block, ms(timer), 0};
+}
+
+void fill(LogView& view, bool hex)
+{
+    view.beginBatch();
+    for (int i = 0; i < 1'000'000; ++i) {
+        if (hex)
+            view.addLines("0D 0A 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E ", 0);
+        else
+            view.appendText(QByteArray(54, char('a' + i % 26)) + "\xF1\xF2\xF0 " +
+                                QByteArray::number(i % 100000) + "\r\n",
+                            0);
+    }
+    view.endBatch();
+}
+
+void print(const char* what, const char* form, const std::vector<Figures>& before,
+           const std::vector<Figures>& now)
+{
+    const auto mid = [](const std::vector<Figures>& runs, double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& run : runs)
+            values.push_back(run.*field);
+        return median(values);
+    };
+    const double blockBefore = mid(before, &Figures::blockMs),
+                 blockNow = mid(now, &Figures::blockMs);
+    std::printf("%-4s %-4s window block %8.1f ms -> %6.1f ms (%5.1fx)   held after %8.1f ms -> "
+                "%8.1f ms",
+                what, form, blockBefore, blockNow, blockBefore / blockNow,
+                mid(before, &Figures::readyMs), mid(now, &Figures::readyMs));
+    if (std::string(what) == "copy")
+        std::printf("   RSS grown %6.1f MB -> %6.1f MB", mid(before, &Figures::grownMb),
+                    mid(now, &Figures::grownMb));
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    double load[3] = {};
+    for (const bool hex : {false, true}) {
+        LogView view;
+        view.resize(800, 600);
+        view.show();
+        fill(view, hex);
+        std::printf("%s: %zu lines, %.1f MB of bytes, process %.0f MB\n", hex ? "hex" : "text",
+                    view.store().lineCount(), double(view.store().byteCount()) / 1e6, rssMb());
+        std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
+        for (int round = 0; round < rounds; ++round) {
+            copyNew.push_back(copyNow(view));
+            copyOld.push_back(copyBefore(view));
+            saveNew.push_back(saveNow(view, path));
+            saveOld.push_back(saveBefore(view, path));
+        }
+        forgetClipboard();
+        print("copy", hex ? "hex" : "text", copyOld, copyNew);
+        print("save", hex ? "hex" : "text", saveOld, saveNew);
+    }
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    return 0;
+}
