@@ -128,6 +128,35 @@ TEST_F(LogPanelTest, AFailedSaveSaysWhyInRussian)
     failure->close();
 }
 
+// With colours shown a save is the text as it reads, without the bytes of escape sequences; with
+// them off it keeps every byte the log shows.
+TEST_F(LogPanelTest, ASaveLeavesEscapeSequencesOutOnlyWhileColoursShow)
+{
+    view().clear();
+    view().appendText("\x1B[0;32mI (1) ok\x1B[0m\r\n", 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QSignalSpy saved(&panel_, &LogPanel::saved);
+    for (const bool colours : {true, false}) {
+        SCOPED_TRACE(colours ? "colours shown" : "colours off");
+        view().logActions().colours()->setChecked(colours);
+        ASSERT_EQ(view().coloursShown(), colours);
+        const int before = saved.count();
+        panel_.saveLogAs();
+        auto* dialog = panel_.findChild<QFileDialog*>(QStringLiteral("saveDialog"));
+        ASSERT_NE(dialog, nullptr);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() > before; }, 5000))
+            << "the save did not end";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(),
+                  colours ? QByteArray("I (1) ok\n") : QByteArray("\x1B[0;32mI (1) ok\x1B[0m\n"));
+    }
+}
+
 // A save is of the log as it was when it began, while lines go on arriving; when the disk fills
 // up half way (here the limit on a file's size), it says why and the old file stays.
 TEST_F(LogPanelTest, ASaveWhileLinesStreamInIsTheLogAsItWasOrSaysWhyItFailed)
