@@ -6,9 +6,12 @@
 #include "tests/fakes/fakeusbapi.h"
 #include "tests/fakes/waituntil.h"
 
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Op = FakeUsbApi::Op;
@@ -193,9 +196,14 @@ TEST_F(SendQueueTest, AShortRunShowsNoProgress)
 
 TEST_F(SendQueueTest, CancelStopsThePasteAndDropsWhatWasQueuedBehindIt)
 {
-    onPause_ = [this](int pause) {
-        if (pause == 1)
+    // The queue's thread may reach its first pause before this one has queued "ghi".
+    const auto bothQueued = std::make_shared<std::atomic<bool>>(false);
+    onPause_ = [this, bothQueued](int pause) {
+        if (pause == 1) {
+            for (int i = 0; !*bothQueued && i < 5000; ++i)
+                std::this_thread::sleep_for(1ms);
             queue_.sendKey("\r");
+        }
         if (pause == 2) {
             queue_.cancel();
             // Given after the cancel: a run of its own, not cancelled with the first.
@@ -204,6 +212,7 @@ TEST_F(SendQueueTest, CancelStopsThePasteAndDropsWhatWasQueuedBehindIt)
     };
     queue_.sendBytes("abcdef", kEveryByte);
     queue_.sendBytes("ghi", kEveryByte);
+    *bothQueued = true;
 
     const std::vector<SendOutcome> outcomes = waitForOutcomes(2);
     EXPECT_EQ(outcomes[0].end, End::Cancelled);
