@@ -2,7 +2,7 @@
 // repaint of the log at its end, with lines as plain firmware text and with the same number of
 // bytes as coloured log lines with a TAB; and copying the whole log, coloured with its sequences
 // left out against plain.
-#include "bench/ratioreporter.h"
+#include "bench/widgetbenchmarks.h"
 #include "terminal/linestore.h"
 #include "window/logview.h"
 
@@ -86,18 +86,12 @@ void registerAll()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerAll();
-    RatioReporter reporter({
-        {"append to 1M lines: coloured / plain", "append/coloured", "append/plain"},
-        {"full repaint at 1M lines: coloured / plain", "paint/coloured", "paint/plain"},
-        {"copy of 1M lines: coloured without sequences / plain", "copy_all/coloured",
-         "copy_all/plain"},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(
+        argc, argv, registerAll,
+        {
+            {"append to 1M lines: coloured / plain", "append/coloured", "append/plain"},
+            {"full repaint at 1M lines: coloured / plain", "paint/coloured", "paint/plain"},
+            {"copy of 1M lines: coloured without sequences / plain", "copy_all/coloured",
+             "copy_all/plain"},
+        });
 }

@@ -3,7 +3,7 @@
 // rereading the log would be, with 1 k and with 1 M lines already shown; what a full log holds in
 // memory and its longest frames at full USB speed, also with the time column shown.
 #include "bench/plaintextlog.h"
-#include "bench/ratioreporter.h"
+#include "bench/widgetbenchmarks.h"
 #include "terminal/logformatter.h"
 #include "terminal/logmodel.h"
 #include "window/logactions.h"
@@ -295,29 +295,24 @@ void registerAll()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerAll();
-    RatioReporter reporter({
-        {"text, 1k lines: rewrite / append", "rewrite/text/1k", "apply/text/1k"},
-        {"text, 1M lines: rewrite / append", "rewrite/text/1M", "apply/text/1M"},
-        {"hex, 1k lines: rewrite / append", "rewrite/hex/1k", "apply/hex/1k"},
-        {"hex, 1M lines: rewrite / append", "rewrite/hex/1M", "apply/hex/1M"},
-        {"append: 1M lines / 1k lines, text", "apply/text/1M", "apply/text/1k"},
-        {"append: 1M lines / 1k lines, hex", "apply/hex/1M", "apply/hex/1k"},
-        {"plaintext append: 1M lines / 1k lines, text", "plaintext/apply/text/1M",
-         "plaintext/apply/text/1k"},
-        {"plaintext append: 1M lines / 1k lines, hex", "plaintext/apply/hex/1M",
-         "plaintext/apply/hex/1k"},
-        {"append 1M lines, text: plaintext / store", "plaintext/apply/text/1M", "apply/text/1M"},
-        {"append 1M lines, hex: plaintext / store", "plaintext/apply/hex/1M", "apply/hex/1M"},
-        {"copy the full log: with times / without", "full/copy_times", "full/copy"},
-        {"fill to the cap, text: with the time column / without", "fill_to_cap/text_times",
-         "fill_to_cap/text"},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(
+        argc, argv, registerAll,
+        {
+            {"text, 1k lines: rewrite / append", "rewrite/text/1k", "apply/text/1k"},
+            {"text, 1M lines: rewrite / append", "rewrite/text/1M", "apply/text/1M"},
+            {"hex, 1k lines: rewrite / append", "rewrite/hex/1k", "apply/hex/1k"},
+            {"hex, 1M lines: rewrite / append", "rewrite/hex/1M", "apply/hex/1M"},
+            {"append: 1M lines / 1k lines, text", "apply/text/1M", "apply/text/1k"},
+            {"append: 1M lines / 1k lines, hex", "apply/hex/1M", "apply/hex/1k"},
+            {"plaintext append: 1M lines / 1k lines, text", "plaintext/apply/text/1M",
+             "plaintext/apply/text/1k"},
+            {"plaintext append: 1M lines / 1k lines, hex", "plaintext/apply/hex/1M",
+             "plaintext/apply/hex/1k"},
+            {"append 1M lines, text: plaintext / store", "plaintext/apply/text/1M",
+             "apply/text/1M"},
+            {"append 1M lines, hex: plaintext / store", "plaintext/apply/hex/1M", "apply/hex/1M"},
+            {"copy the full log: with times / without", "full/copy_times", "full/copy"},
+            {"fill to the cap, text: with the time column / without", "fill_to_cap/text_times",
+             "fill_to_cap/text"},
+        });
 }
