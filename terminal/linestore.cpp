@@ -54,6 +54,7 @@ void LineStore::addLines(QByteArrayView rows, LineTime time)
     const bool atLineStart = lengthOf(records_.back()) == 0;
     if (!atLineStart)
         appendText("\r\n", time);
+    resetColours();
     appendText(rows, time);
     if (atLineStart)
         appendText("\r\n", time);

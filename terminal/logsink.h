@@ -20,7 +20,6 @@ public:
         }
     }
 
-public:
     virtual ~LogSink() = default;
     // Appends line on a line of its own: after a CR LF unless the log is empty or ends with one,
     // and followed by CR LF only in those two cases.

@@ -271,7 +271,8 @@ TEST(LineStoreSnapshotTest, ReadsAsTheStoreDidAfterItsLinesAreDroppedAndTheirChu
 // Hex rows come as bytes joined by CR LF and must land as addLine puts them one by one.
 TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
 {
-    for (const QByteArray& before : {QByteArray(), QByteArray("open"), QByteArray("line\r\n")}) {
+    for (const QByteArray& before : {QByteArray(), QByteArray("open"), QByteArray("line\r\n"),
+                                     QByteArray("\x1B[31mred, not reset")}) {
         LineStore rows, oneByOne;
         rows.appendText(before, 5);
         oneByOne.appendText(before, 5);
@@ -281,8 +282,10 @@ TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
         SCOPED_TRACE(before.toStdString());
         EXPECT_EQ(storeText(rows), storeText(oneByOne));
         ASSERT_EQ(rows.lineCount(), oneByOne.lineCount());
-        for (std::uint64_t id = rows.firstId(); id < rows.endId(); ++id)
+        for (std::uint64_t id = rows.firstId(); id < rows.endId(); ++id) {
             EXPECT_EQ(rows.hasTime(id) ? rows.time(id) : -1,
                       oneByOne.hasTime(id) ? oneByOne.time(id) : -1);
+            EXPECT_EQ(rows.startAttrs(id), oneByOne.startAttrs(id)) << "line " << id;
+        }
     }
 }
