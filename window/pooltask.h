@@ -4,22 +4,8 @@
 
 #include <QFutureWatcher>
 #include <QPromise>
-#include <QThreadPool>
+#include <QtConcurrentRun>
 #include <memory>
-
-// Runs work(promise) on a thread of the global pool and gives its result as a future; work may
-// report progress through the promise.
-template <typename T, typename Work> QFuture<T> runInPool(Work work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work]() mutable {
-        promise->addResult(work(*promise));
-        promise->finish();
-    });
-    return future;
-}
 
 // Runs work(lines, promise) over a snapshot of the log on a thread of the pool, and done(result)
 // on owner's thread. The snapshot ends there too, after done: the store decides on that thread
@@ -35,8 +21,8 @@ QFutureWatcher<T>* runOverSnapshot(QObject* owner, std::shared_ptr<const LineSto
         done(watcher->result());
     });
     const LineStore* lines = snapshot.get();
-    watcher->setFuture(
-        runInPool<T>([lines, work](QPromise<T>& promise) { return work(*lines, promise); }));
+    watcher->setFuture(QtConcurrent::run(
+        [lines, work](QPromise<T>& promise) { promise.addResult(work(*lines, promise)); }));
     return watcher;
 }
 
