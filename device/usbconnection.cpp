@@ -3,7 +3,9 @@
 #include "device/tone.h"
 #include "device/usbdeviceconstants.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 using namespace quellon;
 
@@ -31,22 +33,30 @@ bool UsbConnection::findAndOpen()
     device_.reset();
     bool matched = false;
     int firstError = 0;
-    for (const UsbBus& bus : api_.getBusses()) {
-        for (const UsbDevice& candidate : bus.devices) {
-            if (!matches(candidate))
-                continue;
-            const int error = take(candidate);
-            if (error == 0) {
-                lastOpenError_ = 0;
-                return true;
-            }
-            matched = true;
-            if (error != -EBUSY && firstError == 0)
-                firstError = error;
+    for (const UsbDevice& candidate : candidates()) {
+        const int error = take(candidate);
+        if (error == 0) {
+            lastOpenError_ = 0;
+            return true;
         }
+        matched = true;
+        if (error != -EBUSY && firstError == 0)
+            firstError = error;
     }
     lastOpenError_ = firstError != 0 ? firstError : matched ? -EBUSY : 0;
     return false;
+}
+
+std::vector<UsbDevice> UsbConnection::candidates()
+{
+    std::vector<UsbDevice> found;
+    for (const UsbBus& bus : api_.getBusses())
+        std::copy_if(bus.devices.begin(), bus.devices.end(), std::back_inserter(found),
+                     [this](const UsbDevice& device) { return matches(device); });
+    std::stable_partition(found.begin(), found.end(), [this](const UsbDevice& device) {
+        return lastPort_.empty() || device.portPath != lastPort_;
+    });
+    return found;
 }
 
 bool UsbConnection::matches(const UsbDevice& device) const

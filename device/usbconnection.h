@@ -28,6 +28,7 @@ public:
     // one is set) and takes the first that is free: opens it, sets configuration 1 and claims
     // interface 0. True when one was taken; a device that cannot be opened or claimed (another
     // program holds it) is closed again and skipped. A handle recorded earlier is closed first.
+    // A device in the port set by tryLast() is tried after every other.
     bool findAndOpen();
     // Closes the recorded handle; true when a handle was closed.
     bool close();
@@ -61,9 +62,14 @@ public:
     // only, or before it starts.
     void setPort(std::string port) { port_ = std::move(port); }
     const std::string& port() const { return port_; }
+    // The port whose device a scan tries only when no other is free ("" for none): the one just
+    // lost to another program, which may be between its own reset and opening and so look free.
+    void tryLast(std::string port) { lastPort_ = std::move(port); }
 
 private:
     bool matches(const UsbDevice& device) const;
+    // The devices a scan may take, in bus order, but the one in the port to try last at the end.
+    std::vector<UsbDevice> candidates();
     // Opens, configures and claims candidate; 0 and the handle recorded, or the negative errno.
     int take(const UsbDevice& candidate);
     int sendKey(UsbDevHandle* handle, std::uint8_t byte);
@@ -85,4 +91,5 @@ private:
     std::uint16_t vendorId_ = 0;
     std::uint16_t productId_ = 0;
     std::string port_;
+    std::string lastPort_;
 };

@@ -77,7 +77,9 @@ void UsbWorker::notTaken()
         return;
     if (afterReset && !portGiven_) {
         // Another program took the device in the moment between its reset and its opening
-        // again: this terminal has no device yet, and looks for another free one.
+        // again: this terminal has no device yet, and looks for another free one. The lost one
+        // comes last: the other may be between its own reset and opening, and look free.
+        connection_.tryLast(connection_.port());
         connection_.setPort({});
         firstResetDone_ = false;
         return;

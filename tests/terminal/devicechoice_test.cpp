@@ -154,6 +154,30 @@ TEST_F(DeviceChoiceTest, ADeviceTakenByAnotherProgramDuringItsResetIsGivenUpForA
                                               statustexts::connected()}));
 }
 
+// As above, and the lost device looks free again at the next scan: the other terminal is between
+// its own reset and opening it. This one takes the other free device rather than resetting the
+// lost one a second time.
+TEST_F(DeviceChoiceTest, TheDeviceLostDuringItsResetIsTriedLastWhenLookingForAnother)
+{
+    usb.setBusses({UsbBus{1, {quellonIn(3, "1-1.1"), quellonIn(4, "1-1.2")}}});
+    std::atomic<int> opensWhenHeld{-1};
+    start({{},
+           [&](std::chrono::milliseconds) {
+               if (usb.count(Op::Reset) == 1 && opensWhenHeld < 0) {
+                   opensWhenHeld = usb.count(Op::Open);
+                   usb.holdInterface("1-1.1", true);
+               } else if (opensWhenHeld >= 0 && usb.count(Op::Open) > opensWhenHeld) {
+                   usb.holdInterface("1-1.1", false);
+               }
+               std::this_thread::sleep_for(1ms);
+           },
+           {}});
+    ASSERT_TRUE(waitForPolls(1));
+    EXPECT_EQ(usb.count(Op::Reset), 2);
+    EXPECT_EQ(portsOf(Op::Reset), (Ports{"1-1.1", "1-1.2"}));
+    EXPECT_EQ(pollPorts(), Ports{"1-1.2"});
+}
+
 // A reset device is slow to come back: meanwhile it is still being initialised, not gone.
 TEST_F(DeviceChoiceTest, AResetDeviceSlowToComeBackStillShowsItIsBeingInitialised)
 {
