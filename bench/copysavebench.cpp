@@ -1,9 +1,12 @@
 // Copy and save of a full log (1 M lines, as text and as hex rows), the way the window did them
 // before (the whole text built, and the file written, on the window thread) and the way it does
 // now (a snapshot on the window thread, the rest on a thread of the pool). Prints for each the
-// window thread's longest block, the time until the clipboard or the file holds the text, and for
-// a copy how much the process grew while the clipboard holds it. Asserts nothing.
+// window thread's longest block (the call itself, and the longest a 4 ms timer waited from the
+// call until the snapshot is given back), the time until the clipboard or the file holds the text,
+// and for a copy how much the process grew while the clipboard holds it, against the size of the
+// UTF-8 text it holds. Asserts nothing.
 //   build/bench/copy_save_bench [rounds, 3]
+#include "bench/framewatch.h"
 #include "bench/median.h"
 #include "window/logcopier.h"
 #include "window/logsaver.h"
@@ -12,9 +15,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QMimeData>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <malloc.h>
 #include <thread>
@@ -47,8 +51,32 @@ void forgetClipboard()
 }
 
 struct Figures {
-    double blockMs = 0, readyMs = 0, grownMb = 0;
+    double blockMs = 0, readyMs = 0, grownMb = 0, gapMs = 0, textMb = 0;
 };
+
+// Runs the window's event loop, as the program does, until the loop is quit or a minute passes.
+void runLoop(QEventLoop& loop, const char* what)
+{
+    QTimer::singleShot(60'000, &loop, [&loop] { loop.exit(1); });
+    if (loop.exec() != 0)
+        std::fprintf(stderr, "copy_save_bench: the %s did not end within 60 s\n", what);
+}
+
+// What the machine's load alone makes the window wait, to hold the gaps against.
+double idleGapMs()
+{
+    const FrameWatch watch;
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return double(watch.longestMs());
+}
+
+double clipboardMb()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data ? double(data->data(QStringLiteral("text/plain;charset=utf-8")).size()) / 1e6 : 0;
+}
 
 // Before: the text built on the window thread and given to the clipboard as a QString.
 Figures copyBefore(LogView& view)
@@ -59,22 +87,27 @@ Figures copyBefore(LogView& view)
     timer.start();
     QApplication::clipboard()->setText(view.shownText(view.store().start(), view.store().end()));
     const double block = ms(timer);
-    return {block, block, rssMb() - base};
+    return {block, block, rssMb() - base, block, clipboardMb()};
 }
 
 Figures copyNow(LogView& view)
 {
     forgetClipboard();
     const double base = rssMb();
-    QSignalSpy finished(&view.copier(), &LogCopier::buildFinished);
+    QEventLoop loop;
+    QObject::connect(&view.copier(), &LogCopier::buildFinished, &loop, &QEventLoop::quit);
+    const FrameWatch watch;
     QElapsedTimer timer;
     timer.start();
     view.copier().copy(view.store(), view.store().start(), view.store().end(), view.lineTimes(),
                        view.coloursShown());
     const double block = ms(timer);
-    if (!QTest::qWaitFor([&] { return finished.count() > 0; }, 60'000))
-        std::fputs("copy_save_bench: the copy was not built within 60 s\n", stderr);
-    return {block, ms(timer), rssMb() - base};
+    runLoop(loop, "copy");
+    const double ready = ms(timer);
+    const double grown = rssMb() - base;
+    // The snapshot goes back to the store.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {block, ready, grown, double(watch.longestMs()), clipboardMb()};
 }
 
 Figures saveBefore(LogView& view, const QString& path)
@@ -83,19 +116,28 @@ Figures saveBefore(LogView& view, const QString& path)
     timer.start();
     saveLog(view.store(), path, view.lineTimes());
     const double block = ms(timer);
-    return {block, block, 0};
+    return {block, block, 0, block};
 }
 
 // As the log panel does: the snapshot on the window thread, the save on another.
 Figures saveNow(LogView& view, const QString& path)
 {
+    const FrameWatch watch;
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<const LineStore> snapshot =
         view.store().snapshot(view.store().start(), view.store().end());
     const double block = ms(timer);
-    std::thread([&] { saveLog(*snapshot, path, view.lineTimes()); }).join();
-    return {block, ms(timer), 0};
+    QEventLoop loop;
+    std::thread saver([&] {
+        saveLog(*snapshot, path, view.lineTimes());
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit);
+    });
+    runLoop(loop, "save");
+    saver.join();
+    const double ready = ms(timer);
+    snapshot.reset();
+    return {block, ready, 0, double(watch.longestMs())};
 }
 
 void fill(LogView& view, bool hex)
@@ -123,13 +165,15 @@ void print(const char* what, const char* form, const std::vector<Figures>& befor
     };
     const double blockBefore = mid(before, &Figures::blockMs),
                  blockNow = mid(now, &Figures::blockMs);
-    std::printf("%-4s %-4s window block %8.1f ms -> %6.1f ms (%5.1fx)   held after %8.1f ms -> "
-                "%8.1f ms",
+    std::printf("%-4s %-4s window block %8.1f ms -> %6.1f ms (%5.1fx), longest gap %4.0f ms   "
+                "held after %8.1f ms -> %8.1f ms",
                 what, form, blockBefore, blockNow, blockBefore / blockNow,
-                mid(before, &Figures::readyMs), mid(now, &Figures::readyMs));
+                mid(now, &Figures::gapMs), mid(before, &Figures::readyMs),
+                mid(now, &Figures::readyMs));
     if (std::string(what) == "copy")
-        std::printf("   RSS grown %6.1f MB -> %6.1f MB", mid(before, &Figures::grownMb),
-                    mid(now, &Figures::grownMb));
+        std::printf("   RSS grown %6.1f MB -> %6.1f MB (UTF-8 text %5.1f MB)",
+                    mid(before, &Figures::grownMb), mid(now, &Figures::grownMb),
+                    mid(now, &Figures::textMb));
     std::printf("\n");
 }
 
@@ -147,8 +191,11 @@ int main(int argc, char** argv)
         view.resize(800, 600);
         view.show();
         fill(view, hex);
-        std::printf("%s: %zu lines, %.1f MB of bytes, process %.0f MB\n", hex ? "hex" : "text",
-                    view.store().lineCount(), double(view.store().byteCount()) / 1e6, rssMb());
+        std::printf(
+            "%s: %zu lines, %.1f MB of bytes, process %.0f MB; an idle window's longest gap "
+            "over a second %.0f ms\n",
+            hex ? "hex" : "text", view.store().lineCount(), double(view.store().byteCount()) / 1e6,
+            rssMb(), idleGapMs());
         std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
         for (int round = 0; round < rounds; ++round) {
             copyNew.push_back(copyNow(view));

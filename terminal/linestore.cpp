@@ -9,10 +9,11 @@
 #include <cstring>
 
 LineStore::LineStore(std::size_t maxLines, std::size_t maxBytes, std::size_t maxPiece,
-                     std::size_t chunkSize)
+                     std::size_t chunkSize, std::size_t recordBlockSize)
     : maxLines_(std::max<std::size_t>(maxLines, 2)), maxBytes_(std::max<std::size_t>(maxBytes, 1)),
       maxPiece_(std::clamp<std::size_t>(maxPiece, 1, kLengthMask)),
-      chunkShift_(unsigned(std::bit_width(std::bit_ceil(std::max(chunkSize, maxPiece_))) - 1))
+      chunkShift_(unsigned(std::bit_width(std::bit_ceil(std::max(chunkSize, maxPiece_))) - 1)),
+      records_(recordBlockSize)
 {
     clear();
 }
@@ -311,9 +312,9 @@ std::unique_ptr<const LineStore> LineStore::snapshot(LogPosition from, LogPositi
 {
     from = std::clamp(from, start(), end());
     to = std::clamp(to, from, end());
-    auto copy = std::make_unique<LineStore>(maxLines_, maxBytes_, maxPiece_, chunkSize());
-    const auto first = records_.begin() + std::ptrdiff_t(from.line - firstId_);
-    copy->records_.assign(first, records_.begin() + std::ptrdiff_t(to.line - firstId_ + 1));
+    auto copy = std::make_unique<LineStore>(maxLines_, maxBytes_, maxPiece_, chunkSize(),
+                                            records_.blockSize());
+    copy->records_ = records_.snapshot(from.line - firstId_, to.line - from.line + 1);
     copy->firstId_ = from.line;
     copy->timeBeforeFirst_ = timeBefore(from.line);
     copy->lastHasTime_ = hasTime(to.line);
@@ -321,14 +322,26 @@ std::unique_ptr<const LineStore> LineStore::snapshot(LogPosition from, LogPositi
     copy->writeAt_ = addressOf(last) + lengthOf(last);
     // The chunks from the first line's on; an empty line may name one not yet made.
     if (!chunks_.empty()) {
-        copy->firstChunk_ =
-            std::min(addressOf(*first) >> chunkShift_, firstChunk_ + chunks_.size() - 1);
+        copy->firstChunk_ = std::min(addressOf(records_[from.line - firstId_]) >> chunkShift_,
+                                     firstChunk_ + chunks_.size() - 1);
         copy->chunks_.assign(chunks_.begin() + std::ptrdiff_t(copy->firstChunk_ - firstChunk_),
                              chunks_.end());
     }
-    for (const Record& record : copy->records_)
-        copy->bytes_ += lengthOf(record);
+    copy->bytes_ = bytesOf(from.line, to.line);
     return copy;
+}
+
+std::size_t LineStore::bytesOf(std::uint64_t first, std::uint64_t last) const
+{
+    const auto sum = [this](std::uint64_t from, std::uint64_t end) {
+        std::size_t bytes = 0;
+        for (std::uint64_t id = from; id < end; ++id)
+            bytes += lengthOf(records_[id - firstId_]);
+        return bytes;
+    };
+    if (last + 1 - first <= lineCount() / 2)
+        return sum(first, last + 1);
+    return bytes_ - sum(firstId_, first) - sum(last + 1, endId());
 }
 
 std::uint64_t LineStore::addressOf(const Record& record) const

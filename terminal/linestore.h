@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/ansiparser.h"
+#include "terminal/linerecords.h"
 #include "terminal/linetime.h"
 #include "terminal/localtimes.h"
 #include "terminal/logposition.h"
@@ -17,13 +18,14 @@
 // The log's text as lines of Windows-1251 bytes, one byte a character, without their breaks.
 // Lines are numbered by ids that never repeat, so a position in the log survives appends and
 // drops. Appending and dropping the oldest line are O(1): the bytes sit in a ring of fixed-size
-// chunks, the lines in a ring of 16-byte records. The last line is open: what comes without a
-// break continues it. A line longer than a piece goes on in further lines marked as continuing
-// the one before; the text joins them without a break. Every line keeps the time its first byte
-// (or, for an empty line, its break) arrived; the pieces of a long line keep the time of its first.
-// Each line also keeps the colours its escape sequences leave at its start and its width in cells
-// with TABs expanded and sequences hidden (linelayout.h), so wrapping needs no look at its bytes.
-// A line added whole (a separator, say) starts and leaves the default colours, as does a clear.
+// chunks, the lines' records in a ring of blocks (linerecords.h). The last line is open: what comes
+// without a break continues it. A line longer than a piece goes on in further lines marked as
+// continuing the one before; the text joins them without a break. Every line keeps the time its
+// first byte (or, for an empty line, its break) arrived; the pieces of a long line keep the time of
+// its first. Each line also keeps the colours its escape sequences leave at its start and its width
+// in cells with TABs expanded and sequences hidden (linelayout.h), so wrapping needs no look at its
+// bytes. A line added whole (a separator, say) starts and leaves the default colours, as does a
+// clear.
 class LineStore
 {
 public:
@@ -32,12 +34,13 @@ public:
     static constexpr std::size_t kDefaultMaxPiece = 64 * 1024;
     static constexpr std::size_t kDefaultChunkSize = 1u << 20;
 
-    // A chunk is a power of two at least one piece long; small pieces and chunks let a test reach
-    // chunk ends and split lines in a few bytes.
+    // A chunk is a power of two at least one piece long; small pieces, chunks and record blocks
+    // let a test reach chunk and block ends and split lines in a few bytes.
     explicit LineStore(std::size_t maxLines = kDefaultMaxLines,
                        std::size_t maxBytes = kDefaultMaxBytes,
                        std::size_t maxPiece = kDefaultMaxPiece,
-                       std::size_t chunkSize = kDefaultChunkSize);
+                       std::size_t chunkSize = kDefaultChunkSize,
+                       std::size_t recordBlockSize = LineRecords::kDefaultBlockSize);
 
     // The log operations, with the log's line rules (logtext.h); time is when they arrived.
     void addLine(const QString& line, LineTime time = 0);
@@ -87,19 +90,14 @@ public:
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
     // The lines from one place to another as they are now, for reading on another thread while
-    // this store goes on: it shares the bytes, so it costs the window the lines' records only.
-    // Give it back to this store's thread to end: the store reuses a chunk nothing else holds.
+    // this store goes on: it shares the bytes and the records of all but the newest lines.
+    // Give it back to this store's thread to end: the store reuses a chunk or block nothing else
+    // holds.
     std::unique_ptr<const LineStore> snapshot(LogPosition from, LogPosition to) const;
 
 private:
-    // What the store keeps of each line besides its bytes.
-    struct Record {
-        std::uint32_t start;       // the low 32 bits of the byte address
-        std::uint32_t lengthFlags; // length, kContinues, kNewDay, kHasTab and kHasEscape
-        LineTime time;
-        std::uint32_t cells; // the width in cells
-        std::uint16_t attrs; // the colours at the line's start, packed
-    };
+    // What the store keeps of each line besides its bytes; the flags go with the length.
+    using Record = LineRecords::Record;
     static constexpr std::uint32_t kContinues = 1u << 31;
     static constexpr std::uint32_t kNewDay = 1u << 30;
     static constexpr std::uint32_t kHasTab = 1u << 29;
@@ -126,6 +124,8 @@ private:
     void keepWithinCaps();
     void dropOldest();
     void keepSpare(std::shared_ptr<char[]>& chunk);
+    // The bytes of lines first to last, summed over whichever is shorter: they or the rest.
+    std::size_t bytesOf(std::uint64_t first, std::uint64_t last) const;
     std::uint64_t addressOf(const Record& record) const;
     char* at(std::uint64_t address);
     const char* at(std::uint64_t address) const;
@@ -134,7 +134,7 @@ private:
     const std::size_t maxBytes_;
     const std::size_t maxPiece_;
     const unsigned chunkShift_;
-    std::deque<Record> records_;
+    LineRecords records_;
     std::deque<std::shared_ptr<char[]>> chunks_;
     std::vector<std::shared_ptr<char[]>> spareChunks_;
     std::uint64_t firstChunk_ = 0; // the number of chunks_.front(), counted from address 0

@@ -7,7 +7,9 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::string_literals;
@@ -79,12 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Against a plain list of lines: random blocks of random lengths (empty ones, ones that fill a
-// chunk exactly, ones past the longest piece), with both caps dropping the oldest lines.
+// chunk exactly, ones past the longest piece), with both caps dropping the oldest lines and the
+// blocks of their records, eight records a block.
 TEST(LineStoreTest, KeepsTheNewestLinesOfARandomStreamWithinBothCaps)
 {
     for (const auto& [maxLines, maxBytes] : {std::pair<std::size_t, std::size_t>{50, 1u << 30},
                                              {1'000'000, 3 * LineStore::kDefaultChunkSize}}) {
-        LineStore store(maxLines, maxBytes);
+        LineStore store(maxLines, maxBytes, LineStore::kDefaultMaxPiece,
+                        LineStore::kDefaultChunkSize, 8);
         std::deque<std::string> model{""};
         QRandomGenerator random(7);
         std::size_t modelBytes = 0;
@@ -287,5 +291,73 @@ TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
                       oneByOne.hasTime(id) ? oneByOne.time(id) : -1);
             EXPECT_EQ(rows.startAttrs(id), oneByOne.startAttrs(id)) << "line " << id;
         }
+    }
+}
+
+namespace
+{
+// All a store tells of lines first to last, a line a string, to hold a snapshot against.
+std::vector<std::string> linesAsTold(const LineStore& store, std::uint64_t first,
+                                     std::uint64_t last)
+{
+    std::vector<std::string> lines;
+    for (std::uint64_t id = first; id <= last; ++id) {
+        const AnsiAttrs attrs = store.startAttrs(id);
+        std::ostringstream told;
+        told << store.line(id).toByteArray().toStdString() << " | "
+             << (store.hasTime(id) ? store.time(id) : -1) << ' ' << store.continuesPrevious(id)
+             << store.startsDay(id) << store.hasTab(id) << store.hasEscape(id) << ' '
+             << store.cells(id) << ' ' << int(attrs.foreground) << int(attrs.background)
+             << attrs.bold;
+        lines.push_back(told.str());
+    }
+    return lines;
+}
+} // namespace
+
+// A snapshot shares the blocks of records no line can change any more and copies the newest
+// line's block. Read on another thread, it must tell what the store told while the store goes on
+// here: the open line continued, lines dropped past the cap with their blocks, blocks reused, a
+// clear. The open line sits at each place in a block, the first and the last included, with and
+// without bytes and a time of its own.
+TEST(LineStoreSnapshotTest, TellsWhatTheStoreToldWhileItGoesOnWhereverTheOpenLineSits)
+{
+    constexpr std::size_t kBlock = 4;
+    const LineTime hour = 3'600'000;
+    for (std::uint64_t closed = 0; closed <= 2 * kBlock; ++closed) {
+        LineStore store(3 * kBlock, 1u << 20, 8, 16, kBlock);
+        for (std::uint64_t i = 0; i < closed; ++i)
+            store.appendText("\x1B[3" + QByteArray::number(i % 8) + "m\t" + QByteArray::number(i) +
+                                 "\r\n",
+                             LineTime(i) * 9 * hour);
+        if (closed % 2)
+            store.appendText("op", 100 * hour);
+        struct Taken {
+            std::unique_ptr<const LineStore> snapshot;
+            std::uint64_t first, last;
+            std::vector<std::string> told;
+        };
+        std::vector<Taken> taken;
+        const std::uint64_t first = store.firstId(), last = store.lastId();
+        for (const auto& [from, to] : {std::pair(first, last), std::pair(last, last),
+                                       std::pair(first, last - (last > first ? 1 : 0))}) {
+            taken.push_back({store.snapshot({from, 0}, {to, store.line(to).size()}), from, to,
+                             linesAsTold(store, from, to)});
+        }
+        const auto check = [&taken] {
+            for (const Taken& each : taken)
+                EXPECT_EQ(linesAsTold(*each.snapshot, each.first, each.last), each.told);
+        };
+        std::thread reader(check);
+        store.appendText("en\t\x1B[1mlonger than a piece\r\n", 200 * hour);
+        for (int i = 0; i < int(5 * kBlock); ++i)
+            store.appendText("later " + QByteArray::number(i) + "\r\n", 300 * hour);
+        store.clear();
+        for (int i = 0; i < int(2 * kBlock); ++i)
+            store.appendText("\x1B[44mafter " + QByteArray::number(i) + "\r\n", 400 * hour);
+        reader.join();
+        SCOPED_TRACE(closed);
+        ASSERT_GT(store.firstId(), last) << "the snapshots' lines must be gone";
+        check();
     }
 }
