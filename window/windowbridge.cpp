@@ -91,6 +91,12 @@ qsizetype WindowBridge::pendingBound() const
     return budget_.bound();
 }
 
+qsizetype WindowBridge::pendingSize() const
+{
+    std::lock_guard lock(mutex_);
+    return pendingSize_;
+}
+
 void WindowBridge::close()
 {
     {

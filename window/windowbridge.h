@@ -43,6 +43,8 @@ public:
     void close();
     // The bytes that may wait for the window before the worker waits.
     qsizetype pendingBound() const;
+    // The bytes waiting for the window now.
+    qsizetype pendingSize() const;
 
 signals:
     void batchReady(const LogBatch& batch);

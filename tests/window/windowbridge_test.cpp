@@ -140,18 +140,20 @@ TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
         while (!stop)
             bridge.appendText(block, 0);
     });
+    // Each batch as large as the bound lets it be: the worker then waits for room.
     const auto flushLater = [&bridge] {
-        QTest::qSleep(10);
+        ASSERT_TRUE(waitUntil([&] { return bridge.pendingSize() >= bridge.pendingBound(); }))
+            << bridge.pendingSize() << " of " << bridge.pendingBound() << " bytes queued";
         bridge.flushNow();
     };
     for (int i = 0; i < 3; ++i)
-        flushLater();
+        ASSERT_NO_FATAL_FAILURE(flushLater());
     EXPECT_GT(bridge.pendingBound(), 4 * BatchBudget::kMinBytes);
     QObject::connect(&bridge, &WindowBridge::batchReady,
                      [](const LogBatch&) { QTest::qSleep(WindowBridge::kFrameMs); });
     // Each such batch quarters the bound, down to the least.
     for (int i = 0; i < 8; ++i)
-        flushLater();
+        ASSERT_NO_FATAL_FAILURE(flushLater());
     EXPECT_EQ(bridge.pendingBound(), BatchBudget::kMinBytes);
     stop = true;
     bridge.close();
