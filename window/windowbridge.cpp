@@ -81,8 +81,12 @@ void WindowBridge::flushNow()
     timer.start();
     emit batchReady(batch);
     const qint64 ns = timer.nsecsElapsed();
-    std::lock_guard lock(mutex_);
-    budget_.batchTaken(batchSize, ns);
+    {
+        std::lock_guard lock(mutex_);
+        budget_.batchTaken(batchSize, ns);
+    }
+    // A worker that filled the old bound meanwhile may go on at once when the bound grew.
+    roomFreed_.notify_all();
 }
 
 qsizetype WindowBridge::pendingBound() const

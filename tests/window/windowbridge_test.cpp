@@ -1,6 +1,7 @@
 #include "tests/fakes/waituntil.h"
 #include "window/windowbridge.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -140,6 +141,11 @@ TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
         while (!stop)
             bridge.appendText(block, 0);
     });
+    const auto stopWorker = qScopeGuard([&] {
+        stop = true;
+        bridge.close();
+        worker.join();
+    });
     // Each batch as large as the bound lets it be: the worker then waits for room.
     const auto flushLater = [&bridge] {
         ASSERT_TRUE(waitUntil([&] { return bridge.pendingSize() >= bridge.pendingBound(); }))
@@ -155,9 +161,6 @@ TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
     for (int i = 0; i < 8; ++i)
         ASSERT_NO_FATAL_FAILURE(flushLater());
     EXPECT_EQ(bridge.pendingBound(), BatchBudget::kMinBytes);
-    stop = true;
-    bridge.close();
-    worker.join();
 }
 
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
