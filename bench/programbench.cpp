@@ -1,21 +1,27 @@
 // The whole terminal at speed: the real window and worker against a device that answers at once,
 // as text or hex, as fast as the link goes or at a given rate. Prints the rate the log took, the
 // gaps in the window thread's work (frame times), how long a typed key takes to reach the wire
-// while the stream runs, and the peak memory. Asserts nothing.
+// while the stream runs, the window thread's CPU time per frame and the peak memory. Asserts
+// nothing. With "full" the log holds 1,000,000 lines before the stream starts, so that every line
+// that comes drops the oldest. A size such as 1280x960 sizes the window (441x399 else).
 //
-//   program_bench [text|hex] [bytes per second, 0 = as fast as it goes] [seconds]
+//   program_bench [text|hex] [bytes per second, 0 = as fast as it goes] [seconds] [full] [WxH]
 #include "bench/instantusbapi.h"
 #include "device/tone.h"
 #include "device/usbconnection.h"
+#include "window/logview.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <dlfcn.h>
 #include <mutex>
 #include <vector>
 
@@ -63,6 +69,72 @@ QByteArray lineBlock()
     return block + "\r\n";
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Fills the log with a million lines of the block's text, through the view as a batch takes it.
+void fillLog(LogView& log)
+{
+    constexpr int kLines = 1'000'000;
+    constexpr int kLinesAPiece = 1000;
+    QByteArray piece;
+    for (int i = 0; i < kLinesAPiece; ++i)
+        piece += lineBlock();
+    log.beginBatch();
+    for (int i = 0; i < kLines / kLinesAPiece; ++i)
+        log.appendText(piece, 0);
+    log.endBatch();
+}
+
+// The waits for the X server that bench/xcbwaits.cpp counts, when it is preloaded.
+struct XcbWaits {
+    void (*reset)() = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "quellon_xcb_waits_reset"));
+    void (*read)(long*, double*, double*, long*) =
+        reinterpret_cast<void (*)(long*, double*, double*, long*)>(dlsym(RTLD_DEFAULT,
+                                                                         "quellon_xcb_waits"));
+
+    long count = 0;
+    long over1ms = 0;
+    double totalMs = 0;
+    double longestMs = 0;
+
+    void take()
+    {
+        if (read)
+            read(&count, &totalMs, &longestMs, &over1ms);
+    }
+
+    void print(int frames) const
+    {
+        if (!read)
+            return;
+        std::printf(
+            "X server waits   %.2f a frame, %.3f ms a frame, longest %.2f ms, %ld over 1 ms\n",
+            frames > 0 ? double(count) / frames : 0.0, frames > 0 ? totalMs / frames : 0.0,
+            longestMs, over1ms);
+    }
+};
+
+// Counts the frames the log's viewport is painted, and those that paint all of it.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++frames;
+        whole += static_cast<QPaintEvent*>(event)->rect() == static_cast<QWidget*>(watched)->rect();
+        return false;
+    }
+    int frames = 0;
+    int whole = 0;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,6 +146,12 @@ int main(int argc, char* argv[])
     const bool hex = args.value(1) == QLatin1String("hex");
     const double rate = args.value(2, QStringLiteral("0")).toDouble();
     const int seconds = args.value(3, QStringLiteral("10")).toInt();
+    const bool full = args.mid(4).contains(QLatin1String("full"));
+    QSize size(441, 399);
+    for (const QString& arg : args.mid(4)) {
+        if (const QStringList sides = arg.split(u'x'); sides.size() == 2)
+            size = QSize(sides[0].toInt(), sides[1].toInt());
+    }
 
     InstantUsbApi api(lineBlock(), rate);
     SilentTone tone;
@@ -101,10 +179,14 @@ int main(int argc, char* argv[])
     });
 
     MainWindow window(connection);
-    window.resize(441, 399);
+    window.resize(size);
     window.show();
     window.findChild<QCheckBox*>(QStringLiteral("hexSwitch"))->setChecked(hex);
-    QWidget* log = window.findChild<QWidget*>(QStringLiteral("logView"));
+    auto* log = window.findChild<LogView*>(QStringLiteral("logView"));
+    if (full)
+        fillLog(*log);
+    PaintCounter paints;
+    log->viewport()->installEventFilter(&paints);
 
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, [&] {
@@ -119,24 +201,44 @@ int main(int argc, char* argv[])
 
     const auto started = Clock::now();
     std::uint64_t readAtStart = 0;
+    double cpuAtStart = 0;
+    XcbWaits xcbWaits;
+    int framesAtStart = 0;
+    int wholeAtStart = 0;
     QTimer::singleShot(1000, [&] {
         readAtStart = api.bytesRead();
         busy.clear();
+        cpuAtStart = threadCpuMilliseconds();
+        framesAtStart = paints.frames;
+        wholeAtStart = paints.whole;
+        if (xcbWaits.reset)
+            xcbWaits.reset();
     });
     QTimer::singleShot((seconds + 1) * 1000, &application, &QApplication::quit);
     application.exec();
     const double measured = std::chrono::duration<double>(Clock::now() - started).count() - 1;
+    const double cpu = threadCpuMilliseconds() - cpuAtStart;
+    const int frames = paints.frames - framesAtStart;
+    const int whole = paints.whole - wholeAtStart;
+    xcbWaits.take();
+    const std::size_t lines = log->store().endId() - log->store().firstId();
     window.close();
 
-    std::printf("mode %s, asked %s\n", hex ? "hex" : "text",
+    std::printf("mode %s, asked %s, %zu lines in the log at the end\n", hex ? "hex" : "text",
                 rate > 0 ? qPrintable(QStringLiteral("%1 MB/s").arg(rate / 1e6))
-                         : "as fast as it goes");
+                         : "as fast as it goes",
+                lines);
     std::printf("delivered        %.2f MB/s\n",
                 double(api.bytesRead() - readAtStart) / measured / 1e6);
     std::printf("frame gap ms     p50 %.2f  p99 %.2f  max %.2f  (%zu ticks of a 1 ms timer)\n",
                 percentile(busy, 0.5), percentile(busy, 0.99), percentile(busy, 1.0), busy.size());
     std::printf("key to wire ms   p50 %.2f  p99 %.2f  (%zu keys)\n", percentile(keyToWire, 0.5),
                 percentile(keyToWire, 0.99), keyToWire.size());
+    std::printf("window thread    %.2f ms CPU a frame, %.1f frames/s (%d %% drawn whole), %.0f %% "
+                "of a core\n",
+                frames > 0 ? cpu / frames : 0.0, frames / measured,
+                frames > 0 ? 100 * whole / frames : 0, cpu / measured / 10);
+    xcbWaits.print(frames);
     std::printf("peak RSS         %.0f MB\n", peakRssMegabytes());
     return 0;
 }

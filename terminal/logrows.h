@@ -19,6 +19,7 @@ public:
     LogRows(const LineStore& store, qsizetype columns, LineTimes times = LineTimes::Hidden,
             bool colours = true);
 
+    const LineStore& store() const { return store_; }
     qsizetype columns() const { return columns_; }
     // Inline: walking rows asks for them for every line it passes.
     qsizetype rowsOf(std::uint64_t line) const

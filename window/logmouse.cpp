@@ -27,7 +27,7 @@ void LogMouse::selectionMoved()
 {
     if (!view_.selection_.isEmpty())
         view_.holdView();
-    view_.viewport()->update();
+    view_.repaintAll();
     emit view_.selectionChanged();
 }
 

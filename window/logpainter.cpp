@@ -48,21 +48,30 @@ void LogPainter::paintDayRow(QPainter& painter, int y, const QString& date, qrea
 }
 
 void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qreal textLeft,
-                       int height) const
+                       std::pair<int, int> heights) const
 {
     painter.setFont(look_.font);
+    const auto [from, to] = heights;
     const qsizetype columns = rows.columns();
     const qreal right = textLeft + columns * look_.cellWidth;
     const LineStore& store = cells_.store();
     int y = 0;
-    for (std::uint64_t id = top.line; y < height && id <= store.lastId(); ++id) {
+    for (std::uint64_t id = top.line; y < to && id <= store.lastId(); ++id) {
+        const qsizetype lineRows = rows.rowsOf(id);
+        qsizetype row = id == top.line ? top.row : 0;
+        // A line wholly above the heights is passed without reading it.
+        const int below = y + int(lineRows - row) * look_.lineHeight;
+        if (below <= from) {
+            y = below;
+            continue;
+        }
         const LineCells::Line line = cells_.line(id);
         const LineMarks marks = marksFor(id);
         const LineLayout layout = rows.layoutOf(id);
         const qsizetype lead = rows.leadRows(id);
-        const qsizetype lineRows = rows.rowsOf(id);
-        for (qsizetype row = id == top.line ? top.row : 0; row < lineRows && y < height;
-             ++row, y += look_.lineHeight) {
+        for (; row < lineRows && y < to; ++row, y += look_.lineHeight) {
+            if (y + look_.lineHeight <= from)
+                continue;
             if (row < lead) {
                 paintDayRow(painter, y, line.day, textLeft, right);
                 continue;

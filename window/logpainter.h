@@ -12,7 +12,7 @@
 
 class QPainter;
 
-// Draws the rows of the log that fit in a view from its top row down, reading only those lines,
+// Draws the rows of the log that show in a view from its top row down, reading only those lines,
 // with the selection, every match on them and the current match marked, and the time column
 // left of the text when it is shown.
 class LogPainter
@@ -21,8 +21,10 @@ public:
     LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
                const LogSearch& search, std::optional<LogPosition> currentMatch);
 
+    // Draws the rows from top down that reach between the heights from and to (exclusive),
+    // whole: the painter's clip keeps what lies outside.
     void paint(QPainter& painter, const LogRows& rows, RowAnchor top, qreal textLeft,
-               int height) const;
+               std::pair<int, int> heights) const;
 
 private:
     LineMarks marksFor(std::uint64_t line) const;

@@ -22,7 +22,10 @@ constexpr int kWheelRows = 3;
 } // namespace
 
 LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
-    : QAbstractScrollArea(parent), store_(maxLines, maxBytes), look_(LogLook::standard())
+    : QAbstractScrollArea(parent), store_(maxLines, maxBytes), look_(LogLook::standard()),
+      frames_(viewport(), [this] {
+          return LogFrame{rows(), top_, following_, viewRows(), look_.lineHeight};
+      })
 {
     setFont(look_.font);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,6 +37,8 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     colours.setColor(QPalette::Text, look_.text);
     setPalette(colours);
     viewport()->setAutoFillBackground(false);
+    // Painting fills what it draws: Qt may then move the viewport's pixels instead of redrawing.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
     newLinesButton_ = new NewLinesButton(viewport());
@@ -90,6 +95,7 @@ void LogView::scrollToEnd()
 
 void LogView::clear()
 {
+    repaintAll();
     store_.clear();
     selection_.clear();
     currentMatch_.reset();
@@ -114,11 +120,16 @@ void LogView::afterChange()
     if (store_.firstId() != seenFirstId_) {
         seenFirstId_ = store_.firstId();
         const bool hadSelection = !selection_.isEmpty();
+        const LogPosition selectedFrom = selection_.begin();
         selection_.keepFrom(store_);
         if (hadSelection && selection_.isEmpty())
             emit selectionChanged();
-        if (currentMatch_ && currentMatch_->line < seenFirstId_)
+        if (hadSelection && (selection_.isEmpty() || selection_.begin() != selectedFrom))
+            repaintAll();
+        if (currentMatch_ && currentMatch_->line < seenFirstId_) {
             currentMatch_.reset();
+            repaintAll();
+        }
     }
     search_.storeChanged(store_);
     if (following_)
@@ -127,7 +138,7 @@ void LogView::afterChange()
         setTopRow({store_.firstId(), 0});
     updateScrollBar();
     updateNewLinesButton();
-    viewport()->update();
+    frames_.request();
     emit logChanged();
 }
 
@@ -135,7 +146,7 @@ void LogView::setSelection(LogPosition from, LogPosition to)
 {
     selection_.start(store_, from, LogSelection::Unit::Character);
     selection_.extendTo(store_, to);
-    viewport()->update();
+    repaintAll();
     emit selectionChanged();
 }
 
@@ -153,13 +164,13 @@ void LogView::showMatch(std::optional<LogPosition> at)
         // The match goes a third of the way down, with the lines before it for context.
         setTop(rows().moved(rows().rowAt(*at), -viewRows() / 3));
     }
-    viewport()->update();
+    repaintAll();
 }
 
 void LogView::searchChanged()
 {
     currentMatch_.reset();
-    viewport()->update();
+    repaintAll();
 }
 
 void LogView::applyLineTimes()
@@ -181,7 +192,7 @@ void LogView::setTop(RowAnchor top)
         endIdWhenLeft_ = store_.endId();
     updateScrollBar();
     updateNewLinesButton();
-    viewport()->update();
+    repaintAll();
     emit scrolled();
 }
 
@@ -267,13 +278,16 @@ void LogView::tellAssistiveTechnology()
     QAccessible::updateAccessibility(&event);
 }
 
-void LogView::paintEvent(QPaintEvent*)
+void LogView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), look_.base);
+    const QRect area = event->rect();
+    painter.fillRect(area, look_.base);
     LineCells cells(store_, lineTimes_);
+    // A row more each side, for a glyph that reaches past its row.
     LogPainter(look_, cells, selection_, search_, currentMatch_)
-        .paint(painter, rows(), top_, onScreen().textLeft(), viewport()->height());
+        .paint(painter, rows(), top_, onScreen().textLeft(),
+               {area.top() - look_.lineHeight, area.bottom() + 1 + look_.lineHeight});
 }
 
 void LogView::resizeEvent(QResizeEvent* event)
@@ -284,6 +298,7 @@ void LogView::resizeEvent(QResizeEvent* event)
 
 void LogView::relayout()
 {
+    repaintAll();
     columns_ = onScreen().columns();
     // The top row keeps its first character on screen, so narrow-wide-narrow comes back.
     const RowAnchor top =
@@ -390,6 +405,6 @@ QString LogView::shownText(LogPosition from, LogPosition to) const
 void LogView::selectAll()
 {
     selection_.selectAll(store_);
-    viewport()->update();
+    repaintAll();
     emit selectionChanged();
 }

@@ -6,6 +6,7 @@
 #include "terminal/logsearch.h"
 #include "terminal/logselection.h"
 #include "terminal/logsink.h"
+#include "window/logframes.h"
 #include "window/loggeometry.h"
 #include "window/loglook.h"
 #include "window/logmouse.h"
@@ -104,6 +105,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The bar counts lines, and every move it makes comes through scrollBarMoved; the viewport is
+    // not drawn again for it here.
+    void scrollContentsBy(int, int) override {}
 
 private:
     LogRows rows() const { return LogRows(store_, columns_, lineTimes_, colours_); }
@@ -114,6 +118,8 @@ private:
     LogGeometry onScreen() const { return {look_, lineTimes_, viewport()->size()}; }
     qsizetype viewRows() const { return onScreen().viewRows(); }
     void afterChange();
+    // The whole viewport is drawn at the next frame.
+    void repaintAll() { frames_.repaintAll(); }
     void setTop(RowAnchor top);
     void setTopRow(RowAnchor top);
     // Leaves follow mode where the view is, without moving it.
@@ -145,4 +151,5 @@ private:
     NewLinesButton* newLinesButton_ = nullptr;
     LogActions* actions_ = nullptr;
     LogCopier* copier_ = nullptr;
+    LogFrames frames_;
 };

@@ -49,11 +49,8 @@ void WindowBridge::push(LogOperation operation)
 {
     const qsizetype size = kOperationCost + 2 * operation.text.size() + operation.bytes.size();
     std::unique_lock lock(mutex_);
-    const auto hasRoom = [this] { return closed_ || pendingSize_ < pendingBound_; };
-    if (!hasRoom()) {
-        workerWaited_ = true;
-        roomFreed_.wait(lock, hasRoom);
-    }
+    const auto hasRoom = [this] { return closed_ || pendingSize_ < budget_.bound(); };
+    roomFreed_.wait(lock, hasRoom);
     if (closed_)
         return;
     pending_.append(std::move(operation));
@@ -69,13 +66,12 @@ void WindowBridge::push(LogOperation operation)
 void WindowBridge::flushNow()
 {
     LogBatch batch;
-    bool workerWaited = false;
+    qsizetype batchSize = 0;
     {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
-        pendingSize_ = 0;
+        std::swap(batchSize, pendingSize_);
         flushScheduled_ = false;
-        std::swap(workerWaited, workerWaited_);
     }
     roomFreed_.notify_all();
     frameTimer_.stop();
@@ -84,23 +80,25 @@ void WindowBridge::flushNow()
     QElapsedTimer timer;
     timer.start();
     emit batchReady(batch);
-    adaptBound(workerWaited, timer.nsecsElapsed());
-}
-
-void WindowBridge::adaptBound(bool workerWaited, qint64 batchNs)
-{
-    constexpr qint64 kFrameNs = qint64(kFrameMs) * 1'000'000;
-    std::lock_guard lock(mutex_);
-    if (batchNs > kFrameNs / 2)
-        pendingBound_ = std::max(kMinPending, pendingBound_ / 2);
-    else if (workerWaited && batchNs < kFrameNs / 4)
-        pendingBound_ = std::min(kMaxPending, pendingBound_ * 2);
+    const qint64 ns = timer.nsecsElapsed();
+    {
+        std::lock_guard lock(mutex_);
+        budget_.batchTaken(batchSize, ns);
+    }
+    // A worker that filled the old bound meanwhile may go on at once when the bound grew.
+    roomFreed_.notify_all();
 }
 
 qsizetype WindowBridge::pendingBound() const
 {
     std::lock_guard lock(mutex_);
-    return pendingBound_;
+    return budget_.bound();
+}
+
+qsizetype WindowBridge::pendingSize() const
+{
+    std::lock_guard lock(mutex_);
+    return pendingSize_;
 }
 
 void WindowBridge::close()

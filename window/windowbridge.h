@@ -2,6 +2,7 @@
 
 #include "terminal/logsink.h"
 #include "terminal/windowservices.h"
+#include "window/batchbudget.h"
 #include "window/logoperation.h"
 
 #include <QObject>
@@ -19,14 +20,6 @@ class WindowBridge : public QObject, public LogSink, public WindowServices
     Q_OBJECT
 public:
     static constexpr int kFrameMs = 16;
-    // Bytes waiting for the window before the worker waits, at first. A frame of hex at full USB
-    // speed is about 60 K (a 64-byte block's rows are 198 bytes); this holds three such frames,
-    // so the worker waits only when the window is really behind.
-    static constexpr qsizetype kMinPending = 256 * 1024;
-    // The bound doubles while the worker had to wait and the window took a batch in under a
-    // quarter of a frame, and halves when one took over half a frame: a faster device gets what
-    // the window can take, and a key never waits behind a batch for long.
-    static constexpr qsizetype kMaxPending = 32 << 20;
 
     explicit WindowBridge(QObject* parent = nullptr);
 
@@ -48,7 +41,10 @@ public:
     void flushNow();
     // Stops queueing and waiting: the worker is being stopped and nothing is shown any more.
     void close();
+    // The bytes that may wait for the window before the worker waits.
     qsizetype pendingBound() const;
+    // The bytes waiting for the window now.
+    qsizetype pendingSize() const;
 
 signals:
     void batchReady(const LogBatch& batch);
@@ -57,14 +53,12 @@ signals:
 
 private:
     void push(LogOperation operation);
-    void adaptBound(bool workerWaited, qint64 batchNs);
 
     mutable std::mutex mutex_;
     std::condition_variable roomFreed_;
     LogBatch pending_;
     qsizetype pendingSize_ = 0;
-    qsizetype pendingBound_ = kMinPending;
-    bool workerWaited_ = false;
+    BatchBudget budget_;
     bool flushScheduled_ = false;
     bool closed_ = false;
     std::atomic<bool> hexMode_{false};

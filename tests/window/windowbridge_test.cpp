@@ -1,6 +1,7 @@
 #include "tests/fakes/waituntil.h"
 #include "window/windowbridge.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -105,9 +106,33 @@ TEST(WindowBridgeTest, ThreeFramesOfHexAtFullSpeedFitWithoutTheWorkerWaiting)
     EXPECT_TRUE(through) << sent << " of " << kBlocks << " blocks before the worker waited";
 }
 
-// A window that takes its batches quickly while the worker waits for room is given more at a
-// time, and less again once a batch takes longer than half a frame.
-TEST(WindowBridgeTest, TheBoundGrowsWhileTheWindowKeepsUpAndShrinksWhenItLags)
+// The bound is what the window takes in a quarter of a frame at the cost per byte its batches
+// showed: it rises slowly as bytes get cheaper, falls at once when they get dearer, keeps within
+// its limits and ignores batches too small to tell.
+TEST(BatchBudgetTest, TheBoundIsWhatTheWindowTakesInAQuarterOfAFrame)
+{
+    constexpr qsizetype kMin = BatchBudget::kMinBytes;
+    BatchBudget budget;
+    EXPECT_EQ(budget.bound(), kMin);
+    budget.batchTaken(kMin, BatchBudget::kTargetNs / 4); // four times as many fit
+    EXPECT_EQ(budget.bound(), 4 * kMin);
+    budget.batchTaken(kMin / 8, 100 * BatchBudget::kTargetNs); // too small to tell
+    EXPECT_EQ(budget.bound(), 4 * kMin);
+    budget.batchTaken(4 * kMin, BatchBudget::kTargetNs * 2); // dearer: half as many at once
+    EXPECT_EQ(budget.bound(), 2 * kMin);
+    budget.batchTaken(2 * kMin, BatchBudget::kTargetNs / 2); // cheaper: a quarter of the way
+    EXPECT_GT(budget.bound(), 2 * kMin);
+    EXPECT_LT(budget.bound(), 4 * kMin);
+    for (int i = 0; i < 100; ++i)
+        budget.batchTaken(kMin, 1);
+    EXPECT_EQ(budget.bound(), BatchBudget::kMaxBytes);
+    budget.batchTaken(kMin, 10 * BatchBudget::kTargetNs);
+    EXPECT_EQ(budget.bound(), kMin);
+}
+
+// The bridge measures each batch the window takes: quick batches raise the bound, and a window
+// that takes a frame over each batch brings it back to the least.
+TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
 {
     WindowBridge bridge;
     std::atomic<bool> stop{false};
@@ -116,28 +141,32 @@ TEST(WindowBridgeTest, TheBoundGrowsWhileTheWindowKeepsUpAndShrinksWhenItLags)
         while (!stop)
             bridge.appendText(block, 0);
     });
+    const auto stopWorker = qScopeGuard([&] {
+        stop = true;
+        bridge.close();
+        worker.join();
+    });
+    // Each batch as large as the bound lets it be: the worker then waits for room.
     const auto flushLater = [&bridge] {
-        QTest::qSleep(5);
+        ASSERT_TRUE(waitUntil([&] { return bridge.pendingSize() >= bridge.pendingBound(); }))
+            << bridge.pendingSize() << " of " << bridge.pendingBound() << " bytes queued";
         bridge.flushNow();
     };
-    for (int i = 0; i < 400 && bridge.pendingBound() < 8 * WindowBridge::kMinPending; ++i)
-        flushLater();
-    const qsizetype grown = bridge.pendingBound();
-    EXPECT_GE(grown, 8 * WindowBridge::kMinPending);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(flushLater());
+    EXPECT_GT(bridge.pendingBound(), 4 * BatchBudget::kMinBytes);
     QObject::connect(&bridge, &WindowBridge::batchReady,
                      [](const LogBatch&) { QTest::qSleep(WindowBridge::kFrameMs); });
-    flushLater();
-    flushLater();
-    EXPECT_EQ(bridge.pendingBound(), grown / 4);
-    stop = true;
-    bridge.close();
-    worker.join();
+    // Each such batch quarters the bound, down to the least.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_NO_FATAL_FAILURE(flushLater());
+    EXPECT_EQ(bridge.pendingBound(), BatchBudget::kMinBytes);
 }
 
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
 {
     const QByteArray block(1000, 'x');
-    const int kBlocks = int(2 * WindowBridge::kMinPending / block.size());
+    const int kBlocks = int(2 * BatchBudget::kMinBytes / block.size());
     WindowBridge bridge;
     std::atomic<int> sent{0};
     std::thread worker([&] {
@@ -150,11 +179,11 @@ TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
     // No event loop runs here, so nothing is flushed: the worker stops once the queue is full.
     // Each block also costs a small share of its own, so somewhat fewer than this fit.
     const bool filled =
-        waitUntil([&] { return sent >= WindowBridge::kMinPending / block.size() * 9 / 10; });
+        waitUntil([&] { return sent >= BatchBudget::kMinBytes / block.size() * 9 / 10; });
     EXPECT_TRUE(filled);
     QTest::qSleep(100);
     const int whileFull = sent;
-    EXPECT_LT(whileFull, WindowBridge::kMinPending / block.size() + 2);
+    EXPECT_LT(whileFull, BatchBudget::kMinBytes / block.size() + 2);
 
     bridge.flushNow();
     EXPECT_TRUE(waitUntil([&] { return sent > whileFull; }));
