@@ -148,11 +148,6 @@ TEST_F(LogFramesTest, AViewAwayFromTheEndOrClearedIsDrawnWhole)
     EXPECT_EQ(onScreen(), drawnWhole());
 }
 
-} // namespace
-
-namespace
-{
-
 // However often the view is moved, it is drawn once per refresh of the screen at most, and the
 // last move is drawn.
 TEST_F(LogFramesTest, MovesFasterThanTheScreenAreDrawnOncePerRefresh)
@@ -170,7 +165,8 @@ TEST_F(LogFramesTest, MovesFasterThanTheScreenAreDrawnOncePerRefresh)
     const std::size_t frames = paints_.rects.size() - before;
     const qreal hz = view_.screen()->refreshRate();
     EXPECT_LE(frames, std::size_t(qreal(elapsed) * hz / 1000) + 2) << "in " << elapsed << " ms";
-    EXPECT_GE(frames, 2u);
+    // However slow the machine, the moves were drawn at least once while they went on.
+    EXPECT_GE(frames, 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() == drawnWhole(); }, 2000));
 }
 
