@@ -45,6 +45,13 @@ void LogFrames::show()
     shownLast_ = now.rows.store().lastId();
 }
 
+void LogFrames::painting()
+{
+    const LogFrame now = current_();
+    if (now.top != shownTop_ || now.rows.store().lastId() != shownLast_)
+        repaintAll();
+}
+
 std::optional<std::pair<qsizetype, qsizetype>> LogFrames::followScroll(const LogFrame& now) const
 {
     if (repaintAll_ || !now.following || shownTop_.line < now.rows.store().firstId())

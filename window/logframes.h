@@ -30,6 +30,10 @@ public:
     void repaintAll();
     // The log changed: a frame is due.
     void request() { pacer_.request(); }
+    // The viewport is being painted as the log is now. A paint Qt asks for on its own between
+    // frames (an expose) shows more than the last frame did: those pixels cannot be moved by
+    // what the last frame showed, so the next frame draws everything.
+    void painting();
 
 private:
     void show();

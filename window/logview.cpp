@@ -280,6 +280,7 @@ void LogView::tellAssistiveTechnology()
 
 void LogView::paintEvent(QPaintEvent* event)
 {
+    frames_.painting();
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, look_.base);

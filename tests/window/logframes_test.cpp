@@ -148,6 +148,24 @@ TEST_F(LogFramesTest, AViewAwayFromTheEndOrClearedIsDrawnWhole)
     EXPECT_EQ(onScreen(), drawnWhole());
 }
 
+// Qt may paint the viewport on its own between a batch and its frame (an expose): the frame
+// after it must not move those pixels again.
+TEST_F(LogFramesTest, APaintBetweenABatchAndItsFrameIsNotMovedAgain)
+{
+    for (int batch = 0; batch < 10; ++batch)
+        ASSERT_NO_FATAL_FAILURE(feed(batch));
+    for (int batch = 10; batch < 14; ++batch) {
+        view_.beginBatch();
+        view_.appendText(QByteArray("exposed ") + QByteArray::number(batch) + "\r\n", 0);
+        view_.endBatch();
+        view_.viewport()->repaint();
+        const std::size_t exposed = paints_.rects.size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints_.rects.size() > exposed; }, 2000))
+            << "the frame after batch " << batch << " was never painted";
+        ASSERT_EQ(onScreen(), drawnWhole()) << "after batch " << batch;
+    }
+}
+
 // However often the view is moved, it is drawn once per refresh of the screen at most, and the
 // last move is drawn.
 TEST_F(LogFramesTest, MovesFasterThanTheScreenAreDrawnOncePerRefresh)
