@@ -3,8 +3,9 @@
 // now (a snapshot on the window thread, the rest on a thread of the pool). Prints for each the
 // window thread's longest block (the call itself, and the longest a 4 ms timer waited from the
 // call until the snapshot is given back), the time until the clipboard or the file holds the text,
-// and for a copy how much the process grew while the clipboard holds it, against the size of the
-// UTF-8 text it holds. Asserts nothing.
+// for a copy how much the process grew while the clipboard holds it, against the size of the
+// UTF-8 text it holds, and how far above where it started the process peaked meanwhile (now only).
+// Asserts nothing.
 //   build/bench/copy_save_bench [rounds, 3]
 #include "bench/framewatch.h"
 #include "bench/median.h"
@@ -38,6 +39,30 @@ double rssMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// The resident set's high-water mark, from the last resetPeak on.
+double peakRssMb()
+{
+    double peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                peak = double(kb) * 1024 / 1e6;
+        }
+        std::fclose(status);
+    }
+    return peak;
+}
+
+void resetPeak()
+{
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 double ms(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -51,7 +76,7 @@ void forgetClipboard()
 }
 
 struct Figures {
-    double blockMs = 0, readyMs = 0, grownMb = 0, gapMs = 0, textMb = 0;
+    double blockMs = 0, readyMs = 0, grownMb = 0, gapMs = 0, textMb = 0, peakMb = 0;
 };
 
 // Runs the window's event loop, as the program does, until the loop is quit or a minute passes.
@@ -94,6 +119,7 @@ Figures copyNow(LogView& view)
 {
     forgetClipboard();
     const double base = rssMb();
+    resetPeak();
     QEventLoop loop;
     QObject::connect(&view.copier(), &LogCopier::buildFinished, &loop, &QEventLoop::quit);
     const FrameWatch watch;
@@ -105,9 +131,10 @@ Figures copyNow(LogView& view)
     runLoop(loop, "copy");
     const double ready = ms(timer);
     const double grown = rssMb() - base;
+    const double peak = peakRssMb() - base;
     // The snapshot goes back to the store.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return {block, ready, grown, double(watch.longestMs()), clipboardMb()};
+    return {block, ready, grown, double(watch.longestMs()), clipboardMb(), peak};
 }
 
 Figures saveBefore(LogView& view, const QString& path)
@@ -122,6 +149,9 @@ Figures saveBefore(LogView& view, const QString& path)
 // As the log panel does: the snapshot on the window thread, the save on another.
 Figures saveNow(LogView& view, const QString& path)
 {
+    malloc_trim(0);
+    const double base = rssMb();
+    resetPeak();
     const FrameWatch watch;
     QElapsedTimer timer;
     timer.start();
@@ -136,8 +166,9 @@ Figures saveNow(LogView& view, const QString& path)
     runLoop(loop, "save");
     saver.join();
     const double ready = ms(timer);
+    const double peak = peakRssMb() - base;
     snapshot.reset();
-    return {block, ready, 0, double(watch.longestMs())};
+    return {block, ready, 0, double(watch.longestMs()), 0, peak};
 }
 
 void fill(LogView& view, bool hex)
@@ -174,6 +205,7 @@ void print(const char* what, const char* form, const std::vector<Figures>& befor
         std::printf("   RSS grown %6.1f MB -> %6.1f MB (UTF-8 text %5.1f MB)",
                     mid(before, &Figures::grownMb), mid(now, &Figures::grownMb),
                     mid(now, &Figures::textMb));
+    std::printf("   peak now +%6.1f MB", mid(now, &Figures::peakMb));
     std::printf("\n");
 }
 
