@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -53,6 +54,20 @@ Tables buildTables()
     return tables;
 }
 
+// Where the ASCII from at on ends, looked through eight bytes at a time.
+const char* asciiEnd(const char* at, const char* end)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t word = 0;
+    for (; end - at >= 8; at += 8) {
+        std::memcpy(&word, at, 8);
+        if (word & kHighBits)
+            break;
+    }
+    return std::find_if(at, end,
+                        [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
 const Tables& tables()
 {
     static const Tables built = buildTables();
@@ -82,22 +97,27 @@ char16_t* windows1251::toUtf16(QByteArrayView bytes, char16_t* out)
 qsizetype windows1251::utf8Size(QByteArrayView bytes)
 {
     const std::array<Utf8Char, 256>& utf8 = tables().utf8;
-    qsizetype size = 0;
-    for (const char byte : bytes)
-        size += utf8[static_cast<unsigned char>(byte)].size;
+    qsizetype size = bytes.size();
+    for (const char* at = bytes.begin(); at != bytes.end(); ++at) {
+        at = asciiEnd(at, bytes.end());
+        if (at == bytes.end())
+            break;
+        size += utf8[static_cast<unsigned char>(*at)].size - 1;
+    }
     return size;
 }
 
 char* windows1251::toUtf8(QByteArrayView bytes, char* out)
 {
     const std::array<Utf8Char, 256>& utf8 = tables().utf8;
-    for (const char byte : bytes) {
+    for (const char* at = bytes.begin(); at != bytes.end(); ++at) {
         // Most of a log is ASCII, which is its own UTF-8.
-        if (static_cast<unsigned char>(byte) < 0x80) {
-            *out++ = byte;
-            continue;
-        }
-        const Utf8Char& ch = utf8[static_cast<unsigned char>(byte)];
+        const char* const ascii = asciiEnd(at, bytes.end());
+        out = std::copy(at, ascii, out);
+        at = ascii;
+        if (at == bytes.end())
+            break;
+        const Utf8Char& ch = utf8[static_cast<unsigned char>(*at)];
         out = std::copy_n(ch.units.begin(), ch.size, out);
     }
     return out;

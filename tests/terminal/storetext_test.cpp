@@ -85,4 +85,20 @@ TEST(StoreTextTest, Utf8OfCyrillicTheEuroAndTheByteWithoutACharacter)
     EXPECT_EQ(store.utf8Text({0, 2}, {0, 2}), QByteArray());
 }
 
+// ASCII is looked through eight bytes at a time: runs of every length around that, each ended
+// by another byte above it, from every start.
+TEST(StoreTextTest, Utf8OfAsciiRunsOfEveryLengthBetweenOtherBytes)
+{
+    QByteArray line;
+    for (int run = 0; run < 20; ++run)
+        line += QByteArray(run, char('a' + run)) + char(0x80 + run * 6);
+    LineStore store;
+    store.appendText(line + "\r\n" + line);
+    for (qsizetype column = 0; column < 20; ++column) {
+        const LogPosition from{0, column};
+        EXPECT_EQ(store.utf8Text(from, store.end()), store.text(from, store.end()).toUtf8())
+            << "from column " << column;
+    }
+}
+
 } // namespace
