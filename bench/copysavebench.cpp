@@ -1,14 +1,15 @@
-// Copy and save of a full log (1 M lines, as text and as hex rows), the way the window did them
-// before (the whole text built, and the file written, on the window thread) and the way it does
-// now (a snapshot on the window thread, the rest on a thread of the pool). Prints for each the
-// window thread's longest block (the call itself, and the longest a 4 ms timer waited from the
-// call until the snapshot is given back), the time until the clipboard or the file holds the text,
-// for a copy how much the process grew while the clipboard holds it, against the size of the
-// UTF-8 text it holds, and how far above where it started the process peaked meanwhile (now only).
-// Asserts nothing.
+// Copy and save of a full log (1 M lines, as text, as text with each line's time, and as hex rows),
+// the way the window did them before (the whole text built, and the file written, on the window
+// thread) and the way it does now (a snapshot on the window thread, the rest on a thread of the
+// pool). Prints for each the window thread's longest block (the call itself, and the longest a 4 ms
+// timer waited from the call until the snapshot is given back), the time until the clipboard or the
+// file holds the text, for a copy how much the process grew while the clipboard holds it, against
+// the size of the UTF-8 text it holds, and how far above where it started the process peaked
+// meanwhile (now only). Asserts nothing.
 //   build/bench/copy_save_bench [rounds, 3]
 #include "bench/framewatch.h"
 #include "bench/median.h"
+#include "window/logactions.h"
 #include "window/logcopier.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
@@ -209,6 +210,20 @@ void print(const char* what, const char* form, const std::vector<Figures>& befor
     std::printf("\n");
 }
 
+void measure(LogView& view, const char* form, int rounds, const QString& path)
+{
+    std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
+    for (int round = 0; round < rounds; ++round) {
+        copyNew.push_back(copyNow(view));
+        copyOld.push_back(copyBefore(view));
+        saveNew.push_back(saveNow(view, path));
+        saveOld.push_back(saveBefore(view, path));
+    }
+    forgetClipboard();
+    print("copy", form, copyOld, copyNew);
+    print("save", form, saveOld, saveNew);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -228,16 +243,12 @@ int main(int argc, char** argv)
             "over a second %.0f ms\n",
             hex ? "hex" : "text", view.store().lineCount(), double(view.store().byteCount()) / 1e6,
             rssMb(), idleGapMs());
-        std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
-        for (int round = 0; round < rounds; ++round) {
-            copyNew.push_back(copyNow(view));
-            copyOld.push_back(copyBefore(view));
-            saveNew.push_back(saveNow(view, path));
-            saveOld.push_back(saveBefore(view, path));
+        measure(view, hex ? "hex" : "text", rounds, path);
+        // Each line's time before it: a prefix a line, as copy and save give them.
+        if (!hex) {
+            view.logActions().lineTimes()->setChecked(true);
+            measure(view, "time", rounds, path);
         }
-        forgetClipboard();
-        print("copy", hex ? "hex" : "text", copyOld, copyNew);
-        print("save", hex ? "hex" : "text", saveOld, saveNew);
     }
     if (getloadavg(load, 3) == 3)
         std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
