@@ -1,13 +1,15 @@
-// Copy and save of a full log (1 M lines, as text and as hex rows), the way the window did them
-// before (the whole text built, and the file written, on the window thread) and the way it does
-// now (a snapshot on the window thread, the rest on a thread of the pool). Prints for each the
-// window thread's longest block (the call itself, and the longest a 4 ms timer waited from the
-// call until the snapshot is given back), the time until the clipboard or the file holds the text,
-// and for a copy how much the process grew while the clipboard holds it, against the size of the
-// UTF-8 text it holds. Asserts nothing.
+// Copy and save of a full log (1 M lines, as text, as text with each line's time, and as hex rows),
+// the way the window did them before (the whole text built, and the file written, on the window
+// thread) and the way it does now (a snapshot on the window thread, the rest on a thread of the
+// pool). Prints for each the window thread's longest block (the call itself, and the longest a 4 ms
+// timer waited from the call until the snapshot is given back), the time until the clipboard or the
+// file holds the text, for a copy how much the process grew while the clipboard holds it, against
+// the size of the UTF-8 text it holds, and how far above where it started the process peaked
+// meanwhile (now only). Asserts nothing.
 //   build/bench/copy_save_bench [rounds, 3]
 #include "bench/framewatch.h"
 #include "bench/median.h"
+#include "window/logactions.h"
 #include "window/logcopier.h"
 #include "window/logsaver.h"
 #include "window/logview.h"
@@ -38,6 +40,30 @@ double rssMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// The resident set's high-water mark, from the last resetPeak on.
+double peakRssMb()
+{
+    double peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                peak = double(kb) * 1024 / 1e6;
+        }
+        std::fclose(status);
+    }
+    return peak;
+}
+
+void resetPeak()
+{
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 double ms(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -51,7 +77,7 @@ void forgetClipboard()
 }
 
 struct Figures {
-    double blockMs = 0, readyMs = 0, grownMb = 0, gapMs = 0, textMb = 0;
+    double blockMs = 0, readyMs = 0, grownMb = 0, gapMs = 0, textMb = 0, peakMb = 0;
 };
 
 // Runs the window's event loop, as the program does, until the loop is quit or a minute passes.
@@ -94,6 +120,7 @@ Figures copyNow(LogView& view)
 {
     forgetClipboard();
     const double base = rssMb();
+    resetPeak();
     QEventLoop loop;
     QObject::connect(&view.copier(), &LogCopier::buildFinished, &loop, &QEventLoop::quit);
     const FrameWatch watch;
@@ -105,9 +132,10 @@ Figures copyNow(LogView& view)
     runLoop(loop, "copy");
     const double ready = ms(timer);
     const double grown = rssMb() - base;
+    const double peak = peakRssMb() - base;
     // The snapshot goes back to the store.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return {block, ready, grown, double(watch.longestMs()), clipboardMb()};
+    return {block, ready, grown, double(watch.longestMs()), clipboardMb(), peak};
 }
 
 Figures saveBefore(LogView& view, const QString& path)
@@ -122,6 +150,9 @@ Figures saveBefore(LogView& view, const QString& path)
 // As the log panel does: the snapshot on the window thread, the save on another.
 Figures saveNow(LogView& view, const QString& path)
 {
+    malloc_trim(0);
+    const double base = rssMb();
+    resetPeak();
     const FrameWatch watch;
     QElapsedTimer timer;
     timer.start();
@@ -136,8 +167,9 @@ Figures saveNow(LogView& view, const QString& path)
     runLoop(loop, "save");
     saver.join();
     const double ready = ms(timer);
+    const double peak = peakRssMb() - base;
     snapshot.reset();
-    return {block, ready, 0, double(watch.longestMs())};
+    return {block, ready, 0, double(watch.longestMs()), 0, peak};
 }
 
 void fill(LogView& view, bool hex)
@@ -174,7 +206,22 @@ void print(const char* what, const char* form, const std::vector<Figures>& befor
         std::printf("   RSS grown %6.1f MB -> %6.1f MB (UTF-8 text %5.1f MB)",
                     mid(before, &Figures::grownMb), mid(now, &Figures::grownMb),
                     mid(now, &Figures::textMb));
+    std::printf("   peak now +%6.1f MB", mid(now, &Figures::peakMb));
     std::printf("\n");
+}
+
+void measure(LogView& view, const char* form, int rounds, const QString& path)
+{
+    std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
+    for (int round = 0; round < rounds; ++round) {
+        copyNew.push_back(copyNow(view));
+        copyOld.push_back(copyBefore(view));
+        saveNew.push_back(saveNow(view, path));
+        saveOld.push_back(saveBefore(view, path));
+    }
+    forgetClipboard();
+    print("copy", form, copyOld, copyNew);
+    print("save", form, saveOld, saveNew);
 }
 
 } // namespace
@@ -196,16 +243,12 @@ int main(int argc, char** argv)
             "over a second %.0f ms\n",
             hex ? "hex" : "text", view.store().lineCount(), double(view.store().byteCount()) / 1e6,
             rssMb(), idleGapMs());
-        std::vector<Figures> copyOld, copyNew, saveOld, saveNew;
-        for (int round = 0; round < rounds; ++round) {
-            copyNew.push_back(copyNow(view));
-            copyOld.push_back(copyBefore(view));
-            saveNew.push_back(saveNow(view, path));
-            saveOld.push_back(saveBefore(view, path));
+        measure(view, hex ? "hex" : "text", rounds, path);
+        // Each line's time before it: a prefix a line, as copy and save give them.
+        if (!hex) {
+            view.logActions().lineTimes()->setChecked(true);
+            measure(view, "time", rounds, path);
         }
-        forgetClipboard();
-        print("copy", hex ? "hex" : "text", copyOld, copyNew);
-        print("save", hex ? "hex" : "text", saveOld, saveNew);
     }
     if (getloadavg(load, 3) == 3)
         std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);

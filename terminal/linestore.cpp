@@ -2,6 +2,7 @@
 
 #include "terminal/linelayout.h"
 #include "terminal/logtext.h"
+#include "terminal/storetext.h"
 #include "terminal/windows1251.h"
 
 #include <algorithm>
@@ -125,69 +126,16 @@ std::optional<LineTime> LineStore::timeBefore(std::uint64_t id) const
     return id > firstId_ ? std::optional(time(id - 1)) : timeBeforeFirst_;
 }
 
-QByteArrayView LineStore::shownBytes(std::uint64_t id, qsizetype begin, qsizetype stop,
-                                     QByteArray& scratch) const
-{
-    const QByteArrayView bytes = line(id);
-    scratch.resize(0);
-    AnsiParser parser(startAttrs(id));
-    for (qsizetype column = 0; column < stop; ++column) {
-        if (parser.feed(static_cast<unsigned char>(bytes[column])) && column >= begin)
-            scratch.append(bytes[column]);
-    }
-    return scratch;
-}
-
-std::pair<QByteArrayView, bool> LineStore::textPiece(std::uint64_t id, LogPosition from,
-                                                     LogPosition to, bool withoutSequences,
-                                                     QByteArray& scratch) const
-{
-    const QByteArrayView bytes = line(id);
-    const qsizetype begin = id == from.line ? std::min(from.column, bytes.size()) : 0;
-    const qsizetype stop =
-        std::max(begin, id == to.line ? std::min(to.column, bytes.size()) : bytes.size());
-    const bool breakBefore = id > from.line && !continuesPrevious(id);
-    if (withoutSequences && hasEscape(id))
-        return {shownBytes(id, begin, stop, scratch), breakBefore};
-    return {bytes.sliced(begin, stop - begin), breakBefore};
-}
-
 QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix,
                         bool withoutSequences) const
 {
-    from = std::max(from, start());
-    to = std::min(to, end());
-    if (to <= from)
-        return {};
-    QByteArray scratch;
-    const auto piece = [&](std::uint64_t id) {
-        return textPiece(id, from, to, withoutSequences, scratch);
-    };
-    // A line's prefix goes with its start, and not on a line the range only reaches the start of.
-    const auto prefixOf = [&](std::uint64_t id) {
-        const bool takesStart = id != from.line || from.column == 0;
-        return prefix && takesStart && (id != to.line || to.column > 0) ? prefix(id) : QString();
-    };
-    // Measured first and written in place: growing the text line by line cost most of a copy.
-    qsizetype length = 0;
-    for (std::uint64_t id = from.line; id <= to.line; ++id) {
-        const auto [bytes, breakBefore] = piece(id);
-        length += bytes.size() + (breakBefore ? 1 : 0) + prefixOf(id).size();
-    }
-    const char16_t* const chars = windows1251::charTable();
-    QString text(length, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (std::uint64_t id = from.line; id <= to.line; ++id) {
-        const auto [bytes, breakBefore] = piece(id);
-        if (breakBefore)
-            *out++ = u'\n';
-        const QString before = prefixOf(id);
-        std::memcpy(out, before.constData(), sizeof(char16_t) * std::size_t(before.size()));
-        out += before.size();
-        for (const char byte : bytes)
-            *out++ = chars[static_cast<unsigned char>(byte)];
-    }
-    return text;
+    return StoreText(*this, from, to, prefix, withoutSequences).utf16();
+}
+
+QByteArray LineStore::utf8Text(LogPosition from, LogPosition to, const LinePrefix& prefix,
+                               bool withoutSequences) const
+{
+    return StoreText(*this, from, to, prefix, withoutSequences).utf8();
 }
 
 void LineStore::appendToLast(QByteArrayView bytes)

@@ -86,6 +86,9 @@ public:
     // escape sequences where withoutSequences.
     QString text(LogPosition from, LogPosition to, const LinePrefix& prefix = {},
                  bool withoutSequences = false) const;
+    // The same text as UTF-8, made from the bytes without a UTF-16 copy between.
+    QByteArray utf8Text(LogPosition from, LogPosition to, const LinePrefix& prefix = {},
+                        bool withoutSequences = false) const;
     LogPosition start() const { return {firstId_, 0}; }
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
@@ -108,13 +111,6 @@ private:
     // Gives the open line its time when the first thing arrives on it.
     void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
-    // The bytes of line id that the text from one place to another takes, and whether a break
-    // goes before them.
-    std::pair<QByteArrayView, bool> textPiece(std::uint64_t id, LogPosition from, LogPosition to,
-                                              bool withoutSequences, QByteArray& scratch) const;
-    // The bytes of line id from begin to stop that are not part of an escape sequence.
-    QByteArrayView shownBytes(std::uint64_t id, qsizetype begin, qsizetype stop,
-                              QByteArray& scratch) const;
     // Widens the open line by bytes just written to it.
     void measure(Record& last, QByteArrayView bytes);
     // Default colours from the open line's start on; it must be empty.

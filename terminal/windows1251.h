@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <optional>
 
@@ -21,6 +22,12 @@ inline unsigned char folded(unsigned char byte)
 {
     return foldTable()[byte];
 }
+
+// The characters of bytes written from out on, as charTable has them, in UTF-16 or in UTF-8;
+// each returns where it stopped. utf8Size is how many bytes toUtf8 writes.
+char16_t* toUtf16(QByteArrayView bytes, char16_t* out);
+qsizetype utf8Size(QByteArrayView bytes);
+char* toUtf8(QByteArrayView bytes, char* out);
 
 // The byte of a character, or nothing where the code page has none.
 std::optional<unsigned char> byteOf(char16_t ch);

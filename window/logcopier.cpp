@@ -11,7 +11,7 @@ QByteArray shownTextUtf8(const LineStore& store, LogPosition from, LogPosition t
                          bool withoutSequences)
 {
     LineCells cells(store, times);
-    return store.text(from, to, cells.textPrefixes(), withoutSequences).toUtf8();
+    return store.utf8Text(from, to, cells.textPrefixes(), withoutSequences);
 }
 } // namespace
 

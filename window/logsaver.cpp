@@ -5,7 +5,7 @@
 
 namespace
 {
-// Lines converted at a time: the text of a full log is never held twice over.
+// Lines encoded at a time: the text of a full log is never held twice over.
 constexpr std::uint64_t kLinesPerWrite = 20'000;
 } // namespace
 
@@ -19,9 +19,9 @@ QString saveLog(const LineStore& store, const QString& path, LineTimes times, bo
         const std::uint64_t to = std::min(from + kLinesPerWrite, store.lastId());
         const bool last = to == store.lastId();
         // Each piece ends where the next begins: at the start of line to, or the log's end.
-        const QString text = store.text({from, 0}, last ? store.end() : LogPosition{to, 0},
-                                        cells.textPrefixes(), withoutSequences);
-        if (!file.write(text.toUtf8()) || last)
+        const QByteArray text = store.utf8Text({from, 0}, last ? store.end() : LogPosition{to, 0},
+                                               cells.textPrefixes(), withoutSequences);
+        if (!file.write(text) || last)
             break;
         if (progress)
             progress(int(100 * double(to - store.firstId()) / lines));
