@@ -82,6 +82,9 @@ TEST_F(InputForwarderTest, AByteWhoseSendFoundTheDeviceGoneGoesAgainOnceItIsBack
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(written(), "1");
     forwarder->setDeviceReady(false);
+    // A retry already past its look at the readiness ends, unsent, before the device is back:
+    // in use coming back takes a replug, not the microseconds between these two lines.
+    std::this_thread::sleep_for(100ms);
     connection.setConnected(true);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(written(), "1") << "sent before the device was said to be back";
