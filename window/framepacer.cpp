@@ -10,8 +10,8 @@ namespace
 constexpr qreal kDefaultRefreshHz = 60;
 } // namespace
 
-FramePacer::FramePacer(QWidget* widget, std::function<void()> frame)
-    : widget_(widget), frame_(std::move(frame))
+FramePacer::FramePacer(std::function<int()> intervalMs, std::function<void()> frame)
+    : intervalMs_(std::move(intervalMs)), frame_(std::move(frame))
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -25,13 +25,14 @@ void FramePacer::request()
 {
     if (timer_.isActive())
         return;
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : refreshMs();
-    timer_.start(int(std::max<qint64>(0, refreshMs() - since)));
+    const int interval = intervalMs_();
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : interval;
+    timer_.start(int(std::max<qint64>(0, interval - since)));
 }
 
-int FramePacer::refreshMs() const
+int refreshIntervalMs(const QWidget* widget)
 {
-    const QScreen* screen = widget_->screen();
+    const QScreen* screen = widget->screen();
     const qreal hz =
         screen && screen->refreshRate() >= 1 ? screen->refreshRate() : kDefaultRefreshHz;
     // Whole milliseconds, rounded down, so that frames handed over at this rate are not held back.

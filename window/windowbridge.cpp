@@ -8,11 +8,9 @@ namespace
 constexpr qsizetype kOperationCost = 16;
 } // namespace
 
-WindowBridge::WindowBridge(QObject* parent) : QObject(parent)
+WindowBridge::WindowBridge(QObject* parent)
+    : QObject(parent), frames_([] { return kFrameMs; }, [this] { flushNow(); })
 {
-    frameTimer_.setSingleShot(true);
-    frameTimer_.setInterval(kFrameMs);
-    connect(&frameTimer_, &QTimer::timeout, this, &WindowBridge::flushNow);
 }
 
 void WindowBridge::addLine(const QString& line, LineTime time)
@@ -58,9 +56,9 @@ void WindowBridge::push(LogOperation operation)
     if (flushScheduled_)
         return;
     flushScheduled_ = true;
-    // The timer belongs to the window thread; start it there.
+    // The pacer's timer belongs to the window thread; ask there.
     QMetaObject::invokeMethod(
-        this, [this] { frameTimer_.start(); }, Qt::QueuedConnection);
+        this, [this] { frames_.request(); }, Qt::QueuedConnection);
 }
 
 void WindowBridge::flushNow()
@@ -74,7 +72,6 @@ void WindowBridge::flushNow()
         flushScheduled_ = false;
     }
     roomFreed_.notify_all();
-    frameTimer_.stop();
     if (batch.isEmpty())
         return;
     QElapsedTimer timer;

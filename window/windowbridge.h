@@ -3,18 +3,19 @@
 #include "terminal/logsink.h"
 #include "terminal/windowservices.h"
 #include "window/batchbudget.h"
+#include "window/framepacer.h"
 #include "window/logoperation.h"
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 // The window as the worker sees it. The worker's calls are queued as values, in the order it
-// makes them, and handed to the window thread at most once per frame as one batch. When the
-// window falls behind, the worker waits for room, so a device that never pauses cannot fill
-// memory or stall the window with a batch it cannot lay out in time.
+// makes them, and handed to the window thread at most once per frame as one batch (the first
+// after a pause at once). When the window falls behind, the worker waits for room, so a device
+// that never pauses cannot fill memory or stall the window with a batch it cannot lay out in
+// time.
 class WindowBridge : public QObject, public LogSink, public WindowServices
 {
     Q_OBJECT
@@ -62,5 +63,5 @@ private:
     bool flushScheduled_ = false;
     bool closed_ = false;
     std::atomic<bool> hexMode_{false};
-    QTimer frameTimer_;
+    FramePacer frames_;
 };

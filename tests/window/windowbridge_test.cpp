@@ -1,8 +1,11 @@
 #include "tests/fakes/waituntil.h"
 #include "window/windowbridge.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -161,6 +164,43 @@ TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
     for (int i = 0; i < 8; ++i)
         ASSERT_NO_FATAL_FAILURE(flushLater());
     EXPECT_EQ(bridge.pendingBound(), BatchBudget::kMinBytes);
+}
+
+// A device that never pauses: batches come a frame apart, counted from the last hand-over, and
+// never sooner, however long the window takes over each.
+TEST(WindowBridgeTest, AStreamIsHandedOverAFrameApartAndNeverSooner)
+{
+    constexpr size_t kBatches = 10;
+    WindowBridge bridge;
+    std::vector<qint64> handedOverNs;
+    QElapsedTimer clock;
+    clock.start();
+    // A real event loop: QTest::qWaitFor sleeps between its passes and would space batches itself.
+    QEventLoop loop;
+    QObject::connect(&bridge, &WindowBridge::batchReady, [&](const LogBatch&) {
+        handedOverNs.push_back(clock.nsecsElapsed());
+        QTest::qSleep(WindowBridge::kFrameMs / 2);
+        if (handedOverNs.size() == kBatches)
+            loop.quit();
+    });
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        const QByteArray block(64, 'x');
+        while (!stop)
+            bridge.appendText(block, 0);
+    });
+    const auto stopWorker = qScopeGuard([&] {
+        stop = true;
+        bridge.close();
+        worker.join();
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_GE(handedOverNs.size(), kBatches) << "batches in 10 s";
+    // The timers count whole milliseconds.
+    constexpr qint64 kLeastGapNs = (WindowBridge::kFrameMs - 1) * 1'000'000LL;
+    for (size_t i = 1; i < handedOverNs.size(); ++i)
+        EXPECT_GE(handedOverNs[i] - handedOverNs[i - 1], kLeastGapNs) << "batch " << i;
 }
 
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
