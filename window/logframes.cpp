@@ -17,7 +17,8 @@ std::optional<qsizetype> rowsDown(const LogRows& rows, RowAnchor from, RowAnchor
 } // namespace
 
 LogFrames::LogFrames(QWidget* viewport, std::function<LogFrame()> current)
-    : viewport_(viewport), current_(std::move(current)), pacer_([viewport] { return refreshIntervalMs(viewport); }, [this] { show(); })
+    : viewport_(viewport), current_(std::move(current)),
+      pacer_([viewport] { return refreshIntervalMs(viewport); }, [this] { show(); })
 {
 }
 

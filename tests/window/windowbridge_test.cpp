@@ -1,4 +1,5 @@
 #include "tests/fakes/waituntil.h"
+#include "window/framepacer.h"
 #include "window/windowbridge.h"
 
 #include <QElapsedTimer>
@@ -166,41 +167,35 @@ TEST(WindowBridgeTest, TheBoundFollowsWhatTheWindowTakesInTime)
     EXPECT_EQ(bridge.pendingBound(), BatchBudget::kMinBytes);
 }
 
-// A device that never pauses: batches come a frame apart, counted from the last hand-over, and
-// never sooner, however long the window takes over each.
-TEST(WindowBridgeTest, AStreamIsHandedOverAFrameApartAndNeverSooner)
+// Asked all the time, with frames that take half the interval: each frame starts an interval
+// after the last one started, never sooner. The bridge hands batches over through one of these.
+TEST(FramePacerTest, FramesStartAnIntervalApartAndNeverSooner)
 {
-    constexpr size_t kBatches = 10;
-    WindowBridge bridge;
-    std::vector<qint64> handedOverNs;
+    constexpr int kIntervalMs = WindowBridge::kFrameMs;
+    constexpr size_t kFrames = 10;
+    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
-    // A real event loop: QTest::qWaitFor sleeps between its passes and would space batches itself.
-    QEventLoop loop;
-    QObject::connect(&bridge, &WindowBridge::batchReady, [&](const LogBatch&) {
-        handedOverNs.push_back(clock.nsecsElapsed());
-        QTest::qSleep(WindowBridge::kFrameMs / 2);
-        if (handedOverNs.size() == kBatches)
-            loop.quit();
-    });
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        const QByteArray block(64, 'x');
-        while (!stop)
-            bridge.appendText(block, 0);
-    });
-    const auto stopWorker = qScopeGuard([&] {
-        stop = true;
-        bridge.close();
-        worker.join();
-    });
+    std::vector<qint64> startsNs;
+    FramePacer pacer([] { return kIntervalMs; },
+                     [&] {
+                         startsNs.push_back(clock.nsecsElapsed());
+                         QTest::qSleep(kIntervalMs / 2);
+                         if (startsNs.size() == kFrames)
+                             loop.quit();
+                     });
+    QTimer asking;
+    asking.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&asking, &QTimer::timeout, [&] { pacer.request(); });
+    asking.start(1);
     QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
     loop.exec();
-    ASSERT_GE(handedOverNs.size(), kBatches) << "batches in 10 s";
-    // The timers count whole milliseconds.
-    constexpr qint64 kLeastGapNs = (WindowBridge::kFrameMs - 1) * 1'000'000LL;
-    for (size_t i = 1; i < handedOverNs.size(); ++i)
-        EXPECT_GE(handedOverNs[i] - handedOverNs[i - 1], kLeastGapNs) << "batch " << i;
+
+    ASSERT_GE(startsNs.size(), kFrames) << "frames in 10 s";
+    // The pacer counts whole milliseconds.
+    constexpr qint64 kLeastGapNs = (kIntervalMs - 1) * 1'000'000LL;
+    for (size_t i = 1; i < startsNs.size(); ++i)
+        EXPECT_GE(startsNs[i] - startsNs[i - 1], kLeastGapNs) << "frame " << i;
 }
 
 TEST(WindowBridgeTest, WorkerWaitsWhileTheWindowFallsBehindAndNotOnceClosed)
