@@ -3,8 +3,8 @@
 // bytes as coloured log lines with a TAB; and copying the whole log, coloured with its sequences
 // left out against plain.
 #include "bench/widgetbenchmarks.h"
-#include "terminal/linestore.h"
-#include "window/logview.h"
+#include "log/linestore.h"
+#include "window/log/logview.h"
 
 #include <QApplication>
 #include <QImage>

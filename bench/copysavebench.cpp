@@ -9,10 +9,10 @@
 //   build/bench/copy_save_bench [rounds, 3]
 #include "bench/framewatch.h"
 #include "bench/median.h"
-#include "window/logactions.h"
-#include "window/logcopier.h"
-#include "window/logsaver.h"
-#include "window/logview.h"
+#include "window/log/logactions.h"
+#include "window/log/logcopier.h"
+#include "window/log/logsaver.h"
+#include "window/log/logview.h"
 
 #include <QApplication>
 #include <QClipboard>

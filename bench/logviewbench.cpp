@@ -4,10 +4,10 @@
 // memory and its longest frames at full USB speed, also with the time column shown.
 #include "bench/plaintextlog.h"
 #include "bench/widgetbenchmarks.h"
+#include "log/logmodel.h"
 #include "terminal/logformatter.h"
-#include "terminal/logmodel.h"
-#include "window/logactions.h"
-#include "window/logview.h"
+#include "window/log/logactions.h"
+#include "window/log/logview.h"
 
 #include <QAction>
 #include <QApplication>

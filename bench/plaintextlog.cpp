@@ -1,7 +1,7 @@
 #include "bench/plaintextlog.h"
 
-#include "terminal/logtext.h"
-#include "window/keybytes.h"
+#include "log/logtext.h"
+#include "window/log/keybytes.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

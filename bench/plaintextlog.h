@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/logsink.h"
+#include "log/logsink.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

@@ -9,7 +9,7 @@
 #include "bench/instantusbapi.h"
 #include "device/tone.h"
 #include "device/usbconnection.h"
-#include "window/logview.h"
+#include "window/log/logview.h"
 #include "window/mainwindow.h"
 
 #include <QApplication>

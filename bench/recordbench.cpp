@@ -4,8 +4,8 @@
 // record holds in memory behind a pipe whose reader is slow: the bound is 32 MB, with what is
 // being written.
 #include "bench/ratioreporter.h"
+#include "record/recorder.h"
 #include "terminal/logformatter.h"
-#include "terminal/recorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

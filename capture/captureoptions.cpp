@@ -1,7 +1,7 @@
 #include "capture/captureoptions.h"
 
+#include "log/windows1251.h"
 #include "terminal/commonoptions.h"
-#include "terminal/windows1251.h"
 
 #include <QCommandLineParser>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "capture/captureoutput.h"
 
-#include "terminal/recordfile.h"
+#include "record/recordfile.h"
 
 CaptureOutput::CaptureOutput(RecordFile& file, RecordFormat format, LineTime startedAt)
     : file_(file), format_(format),

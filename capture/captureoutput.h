@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/textwatch.h"
-#include "terminal/logsink.h"
-#include "terminal/recordformat.h"
-#include "terminal/recordtext.h"
+#include "log/logsink.h"
+#include "record/recordformat.h"
+#include "record/recordtext.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "capture/captureoutput.h"
 #include "device/usbconnection.h"
-#include "terminal/recordfile.h"
+#include "record/recordfile.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/sendoutcome.h"
-#include "terminal/sendqueue.h"
+#include "send/sendoutcome.h"
+#include "send/sendqueue.h"
 
 #include <QByteArray>
 #include <condition_variable>

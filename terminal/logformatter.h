@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/linetime.h"
-#include "terminal/logsink.h"
+#include "log/linetime.h"
+#include "log/logsink.h"
 
 #include <QByteArrayView>
 #include <QString>

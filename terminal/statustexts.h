@@ -20,7 +20,7 @@ inline QString initialising()
 {
     return QStringLiteral("Инициализация устройства");
 }
-// The device is plugged in, but this user may not open it (see the udev rule in the README).
+// The device is plugged in, but this user may not open it (see the udev rule in docs/install.md).
 inline QString accessDenied()
 {
     return QStringLiteral("Нет доступа к устройству!");

@@ -2,7 +2,7 @@
 
 #include "device/pollresult.h"
 #include "device/usbdeviceconstants.h"
-#include "terminal/logsink.h"
+#include "log/logsink.h"
 #include "terminal/statustexts.h"
 #include "terminal/windowservices.h"
 

@@ -1,6 +1,6 @@
 #include "window/clearicon.h"
 
-#include "window/drawnicon.h"
+#include "window/common/drawnicon.h"
 
 #include <QPainter>
 

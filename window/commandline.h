@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/recordformat.h"
+#include "record/recordformat.h"
 
 #include <QString>
 #include <QStringList>

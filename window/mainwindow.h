@@ -1,11 +1,11 @@
 #pragma once
 
-#include "terminal/recorder.h"
-#include "terminal/recordformat.h"
-#include "terminal/sendqueue.h"
+#include "record/recorder.h"
+#include "record/recordformat.h"
+#include "send/sendqueue.h"
 #include "terminal/usbworker.h"
+#include "window/common/settings.h"
 #include "window/logoperation.h"
-#include "window/settings.h"
 #include "window/windowbridge.h"
 
 #include <QDeadlineTimer>

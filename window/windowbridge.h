@@ -1,9 +1,9 @@
 #pragma once
 
-#include "terminal/logsink.h"
+#include "log/logsink.h"
 #include "terminal/windowservices.h"
 #include "window/batchbudget.h"
-#include "window/framepacer.h"
+#include "window/log/framepacer.h"
 #include "window/logoperation.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "terminal/statustexts.h"
 #include "tests/e2e/outgoingbytes.h"
 #include "tests/e2e/programtest.h"
-#include "window/logactions.h"
+#include "window/log/logactions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "tests/e2e/terminalrequests.h"
 #include "tests/fakes/countingtone.h"
 #include "tools/emulateddevice.h"
-#include "window/logview.h"
+#include "window/log/logview.h"
 #include "window/mainwindow.h"
 
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "terminal/recordformat.h"
+#include "record/recordformat.h"
 #include "terminal/statustexts.h"
 #include "tests/e2e/emulatedterminal.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/scratchmount.h"
 #include "tests/e2e/terminalrequests.h"
-#include "window/logview.h"
+#include "window/common/messagebar.h"
+#include "window/log/logview.h"
 #include "window/mainwindow.h"
-#include "window/messagebar.h"
-#include "window/recordpanel.h"
+#include "window/record/recordpanel.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "tests/e2e/builtprogram.h"
 #include "tests/e2e/outgoingbytes.h"
 #include "tests/e2e/programtest.h"
-#include "window/sendpanel.h"
+#include "window/send/sendpanel.h"
 
 #include <QApplication>
 #include <QClipboard>

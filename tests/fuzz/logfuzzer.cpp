@@ -2,9 +2,9 @@
 // steps, clear, lines). The formatter writes into the log model and into line stores with small
 // caps and pieces; the model must give exactly the text the independent reference gives, and
 // each store must keep exactly what its reference keeps, the times of its lines included.
-#include "terminal/linestore.h"
+#include "log/linestore.h"
+#include "log/logmodel.h"
 #include "terminal/logformatter.h"
-#include "terminal/logmodel.h"
 #include "tests/fuzz/fuzzfailure.h"
 #include "tests/fuzz/logreference.h"
 #include "tests/fuzz/storecheck.h"

@@ -1,6 +1,6 @@
 #include "tests/fuzz/storecheck.h"
 
-#include "terminal/logrows.h"
+#include "log/logrows.h"
 #include "tests/fuzz/fuzzfailure.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/linestore.h"
+#include "log/linestore.h"
 #include "tests/fuzz/storereference.h"
 
 #include <vector>

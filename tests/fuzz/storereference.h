@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/linetime.h"
+#include "log/linetime.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "terminal/linestore.h"
+#include "log/linestore.h"
+#include "log/logmodel.h"
 #include "terminal/logformatter.h"
-#include "terminal/logmodel.h"
 #include "terminal/timeofday.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "terminal/logmodel.h"
-#include "terminal/logsink.h"
+#include "log/logmodel.h"
+#include "log/logsink.h"
 #include "terminal/windowservices.h"
 
 #include <QStringList>

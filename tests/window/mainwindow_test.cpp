@@ -4,12 +4,12 @@
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeclock.h"
 #include "tests/fakes/fakeusbapi.h"
-#include "window/logactions.h"
-#include "window/logview.h"
+#include "window/common/messagebar.h"
+#include "window/common/settings.h"
+#include "window/log/logactions.h"
+#include "window/log/logview.h"
 #include "window/mainwindow.h"
-#include "window/messagebar.h"
-#include "window/sendpanel.h"
-#include "window/settings.h"
+#include "window/send/sendpanel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "tests/fakes/waituntil.h"
-#include "window/framepacer.h"
+#include "window/log/framepacer.h"
 #include "window/windowbridge.h"
 
 #include <QElapsedTimer>

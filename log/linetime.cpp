@@ -1,0 +1,8 @@
+#include "log/linetime.h"
+
+#include <QDateTime>
+
+LineTime wallClockNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}

@@ -1,8 +1,0 @@
-#include "terminal/linetime.h"
-
-#include <QDateTime>
-
-LineTime wallClockNow()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}

@@ -1,0 +1,155 @@
+#include "window/common/settings.h"
+
+#include "window/common/loglook.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+const QString kApplication = QStringLiteral("quellon-debug-terminal");
+const QString kLinePause = QStringLiteral("send/linePauseMs");
+const QString kBytePause = QStringLiteral("send/bytePauseMs");
+const QString kLineTimesShown = QStringLiteral("log/lineTimes");
+const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
+const QString kFontSize = QStringLiteral("log/fontSize");
+const QString kColours = QStringLiteral("log/colours");
+const QString kFindMatchesCase = QStringLiteral("find/matchCase");
+const QString kRecordFolder = QStringLiteral("record/folder");
+const QString kRecordFormat = QStringLiteral("record/format");
+// The record's forms by name, so that the file reads plainly and survives a change of order.
+const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWithTimes"),
+                                 QStringLiteral("raw")};
+} // namespace
+
+Settings::Settings()
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, kApplication, kApplication)
+{
+    checkStatus("read");
+}
+
+Settings::Settings(const QString& fileName) : settings_(fileName, QSettings::NativeFormat)
+{
+    checkStatus("read");
+}
+
+std::chrono::milliseconds Settings::linePause() const
+{
+    return readPause(kLinePause, kMaxLinePause);
+}
+
+void Settings::setLinePause(std::chrono::milliseconds pause)
+{
+    write(kLinePause, qint64(pause.count()));
+}
+
+std::chrono::milliseconds Settings::bytePause() const
+{
+    return readPause(kBytePause, kMaxBytePause);
+}
+
+void Settings::setBytePause(std::chrono::milliseconds pause)
+{
+    write(kBytePause, qint64(pause.count()));
+}
+
+bool Settings::lineTimesShown() const
+{
+    return settings_.value(kLineTimesShown, false).toBool();
+}
+
+void Settings::setLineTimesShown(bool shown)
+{
+    write(kLineTimesShown, shown);
+}
+
+bool Settings::lineTimeDeltas() const
+{
+    return settings_.value(kLineTimeDeltas, false).toBool();
+}
+
+void Settings::setLineTimeDeltas(bool deltas)
+{
+    write(kLineTimeDeltas, deltas);
+}
+
+int Settings::fontSize() const
+{
+    bool valid = false;
+    const int points = settings_.value(kFontSize).toInt(&valid);
+    return valid ? std::clamp(points, LogLook::kMinPoints, LogLook::kMaxPoints)
+                 : LogLook::kStandardPoints;
+}
+
+void Settings::setFontSize(int points)
+{
+    write(kFontSize, points);
+}
+
+bool Settings::coloursShown() const
+{
+    return settings_.value(kColours, true).toBool();
+}
+
+void Settings::setColoursShown(bool shown)
+{
+    write(kColours, shown);
+}
+
+bool Settings::findMatchesCase() const
+{
+    return settings_.value(kFindMatchesCase, false).toBool();
+}
+
+void Settings::setFindMatchesCase(bool matchCase)
+{
+    write(kFindMatchesCase, matchCase);
+}
+
+QString Settings::recordFolder() const
+{
+    return settings_.value(kRecordFolder).toString();
+}
+
+void Settings::setRecordFolder(const QString& folder)
+{
+    write(kRecordFolder, folder);
+}
+
+RecordFormat Settings::recordFormat() const
+{
+    const qsizetype index = kRecordFormats.indexOf(settings_.value(kRecordFormat).toString());
+    return index < 0 ? RecordFormat::Text : RecordFormat(index);
+}
+
+void Settings::setRecordFormat(RecordFormat format)
+{
+    write(kRecordFormat, kRecordFormats.value(int(format)));
+}
+
+std::chrono::milliseconds Settings::readPause(const QString& key,
+                                              std::chrono::milliseconds max) const
+{
+    // A value edited by hand into something else counts as no pause.
+    bool valid = false;
+    const qint64 value = settings_.value(key).toLongLong(&valid);
+    if (!valid || value < 0)
+        return {};
+    return std::min(std::chrono::milliseconds(value), max);
+}
+
+void Settings::write(const QString& key, const QVariant& value)
+{
+    settings_.setValue(key, value);
+    settings_.sync();
+    checkStatus("written");
+}
+
+void Settings::checkStatus(const char* doing) const
+{
+    if (settings_.status() == QSettings::NoError || warned_)
+        return;
+    warned_ = true;
+    std::fprintf(stderr, "quellon-debug-terminal: the settings file %s cannot be %s; ignored\n",
+                 qPrintable(settings_.fileName()), doing);
+}

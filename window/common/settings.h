@@ -1,0 +1,54 @@
+#pragma once
+
+#include "record/recordformat.h"
+
+#include <QSettings>
+#include <chrono>
+
+// What the terminal keeps between runs, in
+// $XDG_CONFIG_HOME/quellon-debug-terminal/quellon-debug-terminal.conf. A file that cannot be read
+// or written is ignored with one line on stderr: the terminal goes on with what it has.
+class Settings
+{
+public:
+    Settings();
+    // The settings in this file instead, for tests.
+    explicit Settings(const QString& fileName);
+
+    // Pauses in a paste or a file sent to the device: after each line and after each byte.
+    static constexpr std::chrono::milliseconds kMaxLinePause{10'000};
+    static constexpr std::chrono::milliseconds kMaxBytePause{1'000};
+    std::chrono::milliseconds linePause() const;
+    void setLinePause(std::chrono::milliseconds pause);
+    std::chrono::milliseconds bytePause() const;
+    void setBytePause(std::chrono::milliseconds pause);
+
+    // The time column at the left of the log, and its second form: the time since the line before.
+    bool lineTimesShown() const;
+    void setLineTimesShown(bool shown);
+    bool lineTimeDeltas() const;
+    void setLineTimeDeltas(bool deltas);
+
+    // The log's font size in points: the standard 8 where none is kept, within 6 to 32.
+    int fontSize() const;
+    void setFontSize(int points);
+    // Whether escape sequences are read for their colours (on where nothing is kept).
+    bool coloursShown() const;
+    void setColoursShown(bool shown);
+    // The find bar's switch for telling capitals from small letters.
+    bool findMatchesCase() const;
+    void setFindMatchesCase(bool matchCase);
+    // Where the record dialog was last given a file, and in which form; empty and Text at first.
+    QString recordFolder() const;
+    void setRecordFolder(const QString& folder);
+    RecordFormat recordFormat() const;
+    void setRecordFormat(RecordFormat format);
+
+private:
+    std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;
+    void write(const QString& key, const QVariant& value);
+    void checkStatus(const char* doing) const;
+
+    mutable QSettings settings_;
+    mutable bool warned_ = false;
+};

@@ -1,0 +1,79 @@
+#include "window/send/sendpanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace
+{
+constexpr int kBarWidth = 100;
+}
+
+SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("sendText"));
+    // Never wider than the window: a long text is cut short, and whole in the tooltip.
+    label_->setSizePolicy(QSizePolicy::Ignored, label_->sizePolicy().verticalPolicy());
+    layout->addWidget(label_, 1);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setMaximumWidth(kBarWidth);
+    layout->addWidget(bar_);
+    stop_ = new QToolButton(this);
+    stop_->setObjectName(QStringLiteral("sendStop"));
+    stop_->setText(QStringLiteral("✕"));
+    stop_->setToolTip(QStringLiteral("Остановить отправку (Esc)"));
+    stop_->setAutoRaise(true);
+    layout->addWidget(stop_);
+    connect(stop_, &QToolButton::clicked, this, &SendPanel::stopClicked);
+    hideTimer_.setSingleShot(true);
+    hideTimer_.setInterval(kMessageMs);
+    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    hide();
+}
+
+void SendPanel::showProgress(const QString& text, int permille)
+{
+    hideTimer_.stop();
+    bar_->setValue(permille);
+    bar_->show();
+    stop_->show();
+    showText(text);
+}
+
+void SendPanel::showMessage(const QString& text)
+{
+    bar_->hide();
+    stop_->hide();
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    showText(text);
+    hideTimer_.start();
+}
+
+void SendPanel::showText(const QString& text)
+{
+    fullText_ = text;
+    label_->setToolTip(text);
+    show();
+    fitText();
+}
+
+void SendPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitText();
+}
+
+void SendPanel::fitText()
+{
+    label_->setText(label_->fontMetrics().elidedText(fullText_, Qt::ElideRight,
+                                                     label_->contentsRect().width()));
+}
