@@ -45,6 +45,9 @@ public:
     // an answer, not by an unplug, and neither a time-out nor a cancel reaches it.
     void setTransfersNeverEnd(bool never) { transfersNeverEnd_.store(never); }
     bool transfersNeverEnd() const { return transfersNeverEnd_.load(); }
+    // While set, another program wants interface 0: it holds it whenever no handle does.
+    void setClaimedElsewhere(bool claimed) { claimedElsewhere_.store(claimed); }
+    bool claimedElsewhere() const { return claimedElsewhere_.load(); }
 
     // Which device number is on the bus now; 0 while unplugged. Unplugging drops the queue.
     void setPresent(int deviceNumber);
@@ -70,4 +73,5 @@ private:
     std::atomic<int> present_{0};
     std::atomic<bool> resetsHeld_{false};
     std::atomic<bool> transfersNeverEnd_{false};
+    std::atomic<bool> claimedElsewhere_{false};
 };

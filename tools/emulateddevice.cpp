@@ -98,3 +98,8 @@ void EmulatedDevice::setOutListener(DeviceBehaviour::OutListener listener)
 {
     behaviour_.setOutListener(std::move(listener));
 }
+
+bool EmulatedDevice::interfaceClaimed() const
+{
+    return UsbfsResponder::interfaceClaimed(handler_);
+}

@@ -70,6 +70,14 @@ public:
     // While set, the transfers in flight never end: not by an answer, a time-out, a cancel or an
     // unplug (the host missed the device's going). Lifting it lets them end as they would have.
     void setTransfersNeverEnd(bool never) { behaviour_.setTransfersNeverEnd(never); }
+    // While set, another program (not a client here) wants interface 0 and holds it whenever no
+    // open handle does: at once if it is free, else the moment its holder releases it, closes or
+    // loses the device; after a replug before any client. A claim or SET_CONFIGURATION of a
+    // client then answers EBUSY, as the kernel's usbfs does. Clearing it lets the interface go.
+    void setClaimedElsewhere(bool claimed) { behaviour_.setClaimedElsewhere(claimed); }
+    bool claimedElsewhere() const { return behaviour_.claimedElsewhere(); }
+    // Whether an open handle of a client holds interface 0 now.
+    bool interfaceClaimed() const;
     // Gets the bytes of every OUT transfer (on umockdev's thread; it may call deliver()).
     void setOutListener(DeviceBehaviour::OutListener listener);
 

@@ -2,20 +2,22 @@
 //
 // Puts the emulated device 0x1002:0x6666 on an emulated USB bus (N of them, in ports 1-1.1 to
 // 1-1.N of a hub, with serial numbers QD-0001 and on), plays the demo sample on each and echoes
-// every byte each receives. With a command, runs it as the devices' client and ends with it;
-// without one, prints how to reach them and runs until interrupted.
-#include "tools/demosample.h"
-#include "tools/emulateddevice.h"
+// every byte each receives. Commands typed on its standard input unplug and plug the devices,
+// let another program hold them and make them send (`help` lists them). With a command, runs it
+// as the devices' client (its standard input /dev/null) and ends with it; without one, prints
+// how to reach them and runs until interrupted.
+#include "tools/democommand.h"
+#include "tools/demodevices.h"
+#include "tools/lineinput.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -69,13 +71,16 @@ gboolean onInterrupt(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
-// Starts the client; it inherits UMOCKDEV_DIR (set by the testbed) and the preload.
+// Starts the client; it inherits UMOCKDEV_DIR (set by the testbed) and the preload. Its standard
+// input is /dev/null: the commands are read there.
 bool startClient(char** command, Run& run)
 {
     GError* error = nullptr;
-    const auto flags =
-        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CHILD_INHERITS_STDIN);
-    if (!g_spawn_async(nullptr, command, nullptr, flags, nullptr, nullptr, &run.client, &error)) {
+    const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+    // The emulator ignores SIGTTIN (see LineInput); the client gets the default back.
+    const auto defaultSignals = [](gpointer) { std::signal(SIGTTIN, SIG_DFL); };
+    if (!g_spawn_async(nullptr, command, nullptr, flags, defaultSignals, nullptr, &run.client,
+                       &error)) {
         std::fprintf(stderr, "quellon-emulated-device: %s\n", error->message);
         g_error_free(error);
         return false;
@@ -84,31 +89,17 @@ bool startClient(char** command, Run& run)
     return true;
 }
 
-// The devices of the demo: one in port 1-1, or several behind a hub, each playing the sample.
-struct Devices {
-    explicit Devices(int count)
-    {
-        for (int i = 1; i <= count; ++i) {
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "QD-%04d", i);
-            devices.push_back(std::make_unique<EmulatedDevice>(
-                bus,
-                EmulatedDevice::Place{count == 1 ? "1-1" : "1-1." + std::to_string(i), serial}));
-        }
-        for (const auto& device : devices) {
-            device->plugIn();
-            EmulatedDevice* echoing = device.get();
-            device->setOutListener(
-                [echoing](const std::vector<std::uint8_t>& bytes) { echoing->deliver(bytes); });
-            samples.push_back(std::make_unique<DemoSample>(*device));
-            samples.back()->start();
-        }
-    }
-
-    EmulatedBus bus;
-    std::vector<std::unique_ptr<EmulatedDevice>> devices;
-    std::vector<std::unique_ptr<DemoSample>> samples;
-};
+void printHowToReach(const DemoDevices& devices)
+{
+    for (const auto& device : devices.devices())
+        std::printf("Emulated device in port %s, bus 1, device %d, serial %s.\n",
+                    device->place().port.c_str(), device->deviceNumber(),
+                    device->place().serial.c_str());
+    std::printf("Run a client as:\n  LD_PRELOAD=%s UMOCKDEV_DIR=%s PROGRAM\n", kPreload,
+                devices.bus().rootDir().c_str());
+    std::printf("Commands here: unplug, plug, busy, free, send TEXT (help lists them).\n");
+    std::fflush(stdout);
+}
 
 // How many devices --devices asks for (1 without it); argv then points past the option.
 int deviceCount(int& argc, char**& argv)
@@ -125,6 +116,10 @@ int deviceCount(int& argc, char**& argv)
 
 int main(int argc, char** argv)
 {
+    // A closed standard input would be the next file opened (umockdev's socket, say), and the
+    // commands would be read from that.
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1)
+        open("/dev/null", O_RDONLY);
     if (!EmulatedDevice::preloadActive())
         return reexecUnderPreload(argv);
     unsetenv(kReexecMarker);
@@ -136,7 +131,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Devices devices(count);
+    DemoDevices devices(count);
     Run run{g_main_loop_new(nullptr, FALSE)};
     g_unix_signal_add(SIGINT, onInterrupt, &run);
     g_unix_signal_add(SIGTERM, onInterrupt, &run);
@@ -144,14 +139,11 @@ int main(int argc, char** argv)
         if (!startClient(argv + 2, run))
             return 1;
     } else {
-        for (const auto& device : devices.devices)
-            std::printf("Emulated device in port %s, bus 1, device %d, serial %s.\n",
-                        device->place().port.c_str(), device->deviceNumber(),
-                        device->place().serial.c_str());
-        std::printf("Run a client as:\n  LD_PRELOAD=%s UMOCKDEV_DIR=%s PROGRAM\n", kPreload,
-                    devices.bus.rootDir().c_str());
-        std::fflush(stdout);
+        printHowToReach(devices);
     }
+    LineInput commands(STDIN_FILENO, [&devices](std::string_view line) {
+        devices.apply(DemoCommand::parse(line, devices.ports()));
+    });
     g_main_loop_run(run.loop);
     g_main_loop_unref(run.loop);
     return run.status;

@@ -1,10 +1,13 @@
 #include "tools/interfaceclaims.h"
 
-bool InterfaceClaims::claim(_UMockdevIoctlClient* client)
+#include "tools/devicebehaviour.h"
+
+bool InterfaceClaims::claim(_UMockdevIoctlClient* client, int deviceNumber)
 {
     if (heldByAnother(client))
         return false;
     holder_ = client;
+    holderDevice_ = deviceNumber;
     return true;
 }
 
@@ -16,5 +19,12 @@ void InterfaceClaims::release(_UMockdevIoctlClient* client)
 
 bool InterfaceClaims::heldByAnother(const _UMockdevIoctlClient* client) const
 {
-    return holder_ && holder_ != client;
+    if (heldByAHandle())
+        return holder_ != client;
+    return device_.claimedElsewhere();
+}
+
+bool InterfaceClaims::heldByAHandle() const
+{
+    return holder_ && holderDevice_ == device_.present();
 }

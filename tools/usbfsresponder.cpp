@@ -56,10 +56,14 @@ UMockdevIoctlBase* UsbfsResponder::newHandler(DeviceBehaviour& device, WireRecor
     return handler;
 }
 
+UsbfsResponder* UsbfsResponder::of(UMockdevIoctlBase* handler)
+{
+    return static_cast<UsbfsResponder*>(g_object_get_data(G_OBJECT(handler), "quellon-responder"));
+}
+
 void UsbfsResponder::shutDown(UMockdevIoctlBase* handler)
 {
-    auto* self =
-        static_cast<UsbfsResponder*>(g_object_get_data(G_OBJECT(handler), "quellon-responder"));
+    UsbfsResponder* self = of(handler);
     std::lock_guard lock(self->mutex_);
     self->closed_ = true;
     for (auto& [source, client] : self->deferred_) {
@@ -74,9 +78,18 @@ void UsbfsResponder::shutDown(UMockdevIoctlBase* handler)
     self->handles_.clear();
 }
 
+bool UsbfsResponder::interfaceClaimed(UMockdevIoctlBase* handler)
+{
+    UsbfsResponder* self = of(handler);
+    std::lock_guard lock(self->mutex_);
+    // A handle closed since the last request has let its claim go.
+    self->forgetClosedHandles();
+    return self->claims_.heldByAHandle();
+}
+
 UsbfsResponder::UsbfsResponder(DeviceBehaviour& device, WireRecord& record,
                                UMockdevIoctlBase* handler)
-    : device_(device), record_(record), handler_(handler)
+    : device_(device), record_(record), handler_(handler), claims_(device)
 {
 }
 
@@ -153,7 +166,7 @@ void UsbfsResponder::answerSetting(UMockdevIoctlClient* client, const Handle& ha
             error = ENOENT;
         else if (!claim)
             claims_.release(client);
-        else if (!claims_.claim(client))
+        else if (!claims_.claim(client, handle.deviceNumber))
             error = EBUSY;
     } else if (request == USBDEVFS_CLEAR_HALT && value) {
         record(handle, Kind::ClearHalt, int(*value));

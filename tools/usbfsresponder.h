@@ -29,6 +29,8 @@ public:
     // Stops answering before device and record go: from then on every request fails with
     // ENODEV. Waits for an answer in progress.
     static void shutDown(UMockdevIoctlBase* handler);
+    // Whether an open handle holds interface 0 of the device plugged in now.
+    static bool interfaceClaimed(UMockdevIoctlBase* handler);
 
 private:
     struct Completion {
@@ -49,6 +51,7 @@ private:
     };
 
     UsbfsResponder(DeviceBehaviour& device, WireRecord& record, UMockdevIoctlBase* handler);
+    static UsbfsResponder* of(UMockdevIoctlBase* handler);
 
     static gboolean onIoctl(UMockdevIoctlBase* base, UMockdevIoctlClient* client, gpointer self);
     static gboolean onEmptyReapDue(gpointer closure);

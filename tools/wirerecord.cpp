@@ -26,6 +26,12 @@ std::vector<WireEvent> WireRecord::events(WireEvent::Kind kind) const
     return matching;
 }
 
+std::size_t WireRecord::size() const
+{
+    std::lock_guard lock(mutex_);
+    return events_.size();
+}
+
 void WireRecord::clear()
 {
     std::lock_guard lock(mutex_);

@@ -18,6 +18,7 @@ public:
     void add(WireEvent event);
     std::vector<WireEvent> events() const;
     std::vector<WireEvent> events(WireEvent::Kind kind) const;
+    std::size_t size() const;
     void clear();
     // Blocks until pred(events) holds or the timeout passes; returns whether it held.
     bool waitFor(const Predicate& pred,

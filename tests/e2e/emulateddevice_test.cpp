@@ -15,6 +15,7 @@
 #include <libusb.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace quellon;
@@ -282,6 +283,17 @@ TEST_F(EmulatedDeviceTest, resetIsRecordedAndLibusbClaimsTheInterfaceAgain)
     EXPECT_EQ(events.back().number, kInterface);
 }
 
+// libusb releases the interface for the reset and claims it again: another program that wants
+// it has it in between, as one that keeps trying may while a real device resets.
+TEST_F(EmulatedDeviceTest, anotherProgramThatWantsTheInterfaceTakesItDuringAReset)
+{
+    openAndClaim();
+    device_.setClaimedElsewhere(true);
+    EXPECT_EQ(libusb_reset_device(handle_), LIBUSB_ERROR_NOT_FOUND);
+    EXPECT_FALSE(device_.interfaceClaimed());
+    EXPECT_THAT(kindsOf(device_.record().events(Kind::Reset)), ElementsAre(Kind::Reset));
+}
+
 // A device slow to come back: the host's reset call waits until the hold is lifted, and an
 // unplug meanwhile ends it as the kernel does.
 TEST_F(EmulatedDeviceTest, heldResetReturnsWhenLiftedOrWhenTheDeviceGoes)
@@ -400,6 +412,81 @@ TEST_F(EmulatedDeviceTest, claimIsExclusiveAcrossProcessesUntilReleased)
     ASSERT_EQ(libusb_release_interface(handle_, kInterface), LIBUSB_SUCCESS);
     device_.deliver("free");
     EXPECT_EQ(probe(), "66726565\n");
+}
+
+// The kernel ends every claim on a device that goes: the handle that held it is stale.
+TEST_F(EmulatedDeviceTest, unplugEndsTheClaimOfAHandleThatStaysOpen)
+{
+    openAndClaim();
+    libusb_device_handle* stale = std::exchange(handle_, nullptr);
+    device_.unplug();
+    ASSERT_TRUE(waitUntilListed({}));
+    const int again = device_.plugIn();
+    ASSERT_TRUE(waitUntilListed({again}));
+
+    openAndClaim();
+    EXPECT_TRUE(device_.interfaceClaimed());
+    libusb_close(stale);
+}
+
+// Another program (the demo's `busy`) takes the interface when it is free and holds it against
+// every handle until it lets go (`free`).
+TEST_F(EmulatedDeviceTest, anotherProgramHoldsAFreeInterfaceUntilItLetsGo)
+{
+    device_.setClaimedElsewhere(true);
+    handle_ = libusb_open_device_with_vid_pid(context_, kVendorId, kProductId);
+    ASSERT_NE(handle_, nullptr);
+    EXPECT_EQ(libusb_set_configuration(handle_, kConfiguration), LIBUSB_ERROR_BUSY);
+    EXPECT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_ERROR_BUSY);
+    EXPECT_FALSE(device_.interfaceClaimed());
+
+    device_.setClaimedElsewhere(false);
+    EXPECT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    EXPECT_TRUE(device_.interfaceClaimed());
+}
+
+// A handle that holds the interface keeps it, as the kernel never takes a claim away; the other
+// program has it the moment the handle releases it, closes or loses the device, and after a
+// replug before any client.
+TEST_F(EmulatedDeviceTest, anotherProgramTakesAClaimedInterfaceOnceItsHolderLetsGo)
+{
+    const auto openAnother = [this] {
+        libusb_device_handle* other =
+            libusb_open_device_with_vid_pid(context_, kVendorId, kProductId);
+        EXPECT_NE(other, nullptr);
+        return other;
+    };
+    openAndClaim();
+    device_.setClaimedElsewhere(true);
+    EXPECT_TRUE(device_.interfaceClaimed());
+    device_.deliver("kept");
+    ASSERT_EQ(pollControl(), 0);
+    std::string read;
+    ASSERT_EQ(bulkRead(read), LIBUSB_SUCCESS);
+    EXPECT_EQ(read, "kept");
+
+    // Released.
+    ASSERT_EQ(libusb_release_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    EXPECT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_ERROR_BUSY);
+
+    // Closed: a close releases at once.
+    device_.setClaimedElsewhere(false);
+    ASSERT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    device_.setClaimedElsewhere(true);
+    libusb_close(std::exchange(handle_, openAnother()));
+    EXPECT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_ERROR_BUSY);
+
+    // Its device lost, the stale handle still open: after the replug the other program has it.
+    device_.setClaimedElsewhere(false);
+    ASSERT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_SUCCESS);
+    device_.setClaimedElsewhere(true);
+    device_.unplug();
+    ASSERT_TRUE(waitUntilListed({}));
+    ASSERT_TRUE(waitUntilListed({device_.plugIn()}));
+    libusb_device_handle* stale = std::exchange(handle_, openAnother());
+    EXPECT_EQ(libusb_claim_interface(handle_, kInterface), LIBUSB_ERROR_BUSY);
+    EXPECT_FALSE(device_.interfaceClaimed());
+    libusb_close(stale);
 }
 
 // A transfer the device never ends: what the terminal must not wait for when it closes.

@@ -147,6 +147,33 @@ TEST_F(ProgramTest, unplugAndReplugChangeTheStatusWithoutASecondReset)
     EXPECT_TRUE(logText().isEmpty()) << "the lost device left a line: " << logText().toStdString();
 }
 
+// The demo's `busy`, `unplug`, `plug` and `free`: another program that wants the device takes it
+// only once this terminal has lost it, and the terminal says it is busy until it lets it go.
+TEST_F(ProgramTest, deviceThatAnotherProgramTakesShowsBusyUntilThatLetsItGo)
+{
+    connectDevice();
+    device_.setClaimedElsewhere(true);
+    ASSERT_TRUE(waitForPolls(2));
+    EXPECT_EQ(statusText(), statustexts::connected()) << "a claim is not taken away";
+    EXPECT_TRUE(device_.interfaceClaimed());
+
+    device_.unplug();
+    ASSERT_TRUE(waitForStatus(statustexts::notConnected()));
+    const int again = device_.plugIn();
+    ASSERT_TRUE(waitForStatus(statustexts::busy()));
+    ASSERT_TRUE(waitForWire([&](const auto& events) {
+        return countOf(events, [&](const WireEvent& event) {
+                   return event.kind == Kind::ClaimInterface && event.deviceNumber == again;
+               }) >= 2;
+    })) << "the terminal does not try again";
+    EXPECT_FALSE(device_.interfaceClaimed());
+
+    device_.setClaimedElsewhere(false);
+    ASSERT_TRUE(waitForStatus(statustexts::connected()));
+    EXPECT_TRUE(waitForPolls(2));
+    EXPECT_EQ(device_.record().events(Kind::Reset).size(), 1u);
+}
+
 TEST_F(ProgramTest, stallIsLoggedAsMinus32AndPollingGoesOn)
 {
     connectDevice();
