@@ -1,5 +1,6 @@
 #include "device/usbconnection.h"
 #include "record/recorder.h"
+#include "record/recordmessages.h"
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeusbapi.h"
 #include "window/common/messagebar.h"
@@ -8,6 +9,7 @@
 #include "window/record/recorddialog.h"
 #include "window/record/recordpanel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -144,6 +146,26 @@ TEST_F(RecordControlTest, TheFormWithTimesStartsWithItsHeaderAndIsOfferedAgain)
     EXPECT_TRUE(
         QString::fromUtf8(record.readAll()).startsWith(QStringLiteral("==== Запись начата ")));
     expectOffered({path("t.log"), RecordFormat::TextWithTimes});
+}
+
+// The forms are offered by their names alone, and the one chosen is the record's.
+TEST_F(RecordControlTest, TheDialogOffersEachFormByItsNameAlone)
+{
+    makeWindow();
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    auto* forms = dialog()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(forms, nullptr);
+    const RecordFormat order[] = {RecordFormat::Text, RecordFormat::TextWithTimes,
+                                  RecordFormat::Raw};
+    ASSERT_EQ(forms->count(), 3);
+    for (int i = 2; i >= 0; --i) {
+        EXPECT_EQ(forms->itemText(i), recordmessages::formName(order[i]));
+        forms->setCurrentIndex(i);
+        emit forms->activated(i);
+        EXPECT_EQ(dialog()->target().format, order[i]) << forms->itemText(i).toStdString();
+    }
+    dialog()->reject();
 }
 
 TEST_F(RecordControlTest, ACancelledDialogStartsNothingAndTheFirstOfferIsNamedByTheTime)
