@@ -6,6 +6,7 @@
 #include "window/centredplacement.h"
 #include "window/clearicon.h"
 #include "window/common/messagebar.h"
+#include "window/fittingtoolbar.h"
 #include "window/log/findbar.h"
 #include "window/log/logactions.h"
 #include "window/log/logpanel.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace
@@ -83,7 +83,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildToolBar()
 {
-    QToolBar* toolBar = addToolBar(QStringLiteral("Log"));
+    auto* toolBar = new FittingToolBar(QStringLiteral("Log"), this);
+    addToolBar(toolBar);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);

@@ -60,6 +60,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
 
+    // The window holds its size for its first seconds on the screen; after that a resize sticks.
+    bool resizeOnceFree(QSize size)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                window_->resize(size);
+                QApplication::processEvents();
+                return window_->size() == size;
+            },
+            10'000);
+    }
+
     template <typename Widget> Widget* child(const char* name) const
     {
         auto* widget = window_->findChild<Widget*>(QString::fromLatin1(name));
@@ -241,6 +253,35 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
         EXPECT_EQ(log.width(), window_->width());
         EXPECT_EQ(log.top(), toolBar->geometry().bottom() + 1);
         EXPECT_EQ(log.bottom() + 1, window_->statusBar()->geometry().top());
+    }
+}
+
+// Made narrow, the toolbar offers what does not fit behind its overflow button; wide again, it
+// shows every item in one row and no overflow button, also where the user had opened it.
+TEST_F(MainWindowTest, TheToolBarShowsEveryItemAndNoOverflowButtonOnceWideAgain)
+{
+    auto* toolBar = child<QToolBar>("toolBar");
+    auto* overflow = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    const int height = toolBar->height();
+    const QWidget* const items[] = {child<QWidget>("clearButton"), child<QWidget>("hexSwitch"),
+                                    child<QWidget>("recordButton")};
+    for (const bool opened : {false, true, false}) {
+        SCOPED_TRACE(opened ? "opened while narrow" : "left alone while narrow");
+        ASSERT_TRUE(resizeOnceFree({80, 399}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overflow->isVisible(); }, 5000))
+            << "nothing overflowed at 80 px";
+        if (opened)
+            overflow->click();
+        ASSERT_TRUE(resizeOnceFree({600, 399}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !overflow->isVisible(); }, 5000))
+            << "the overflow button stayed";
+        EXPECT_EQ(toolBar->height(), height) << "the toolbar kept a second row";
+        for (const QWidget* item : items) {
+            EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+            EXPECT_LT(item->geometry().top(), items[0]->geometry().bottom())
+                << item->objectName().toStdString() << " is not in the first row";
+        }
     }
 }
 
