@@ -1,6 +1,7 @@
 #include "window/mainwindow.h"
 
 #include "device/usbconnection.h"
+#include "record/recordmessages.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/centredplacement.h"
@@ -130,6 +131,14 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     });
     connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
     connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
+    connect(&recorder_, &Recorder::stopped, note, [note](const QString& path) {
+        note->showNote(recordmessages::ended(QFileInfo(path).fileName()));
+    });
+    // A record that starts in its place, or fails, is what the panel must show.
+    connect(&recorder_, &Recorder::started, note, &StatusNote::end);
+    connect(&recorder_, &Recorder::failed, note, &StatusNote::end);
+    // A failure the user has read in the message bar leaves the panel with the bar.
+    connect(messageBar_, &MessageBar::closed, recordPanel, &RecordPanel::dismissFailure);
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)

@@ -280,6 +280,46 @@ TEST_F(RecordControlTest, AFailedRecordIsShownInTheMessageBarUntilClosed)
         << bar()->text().toStdString();
     barButton("messageClose")->click();
     EXPECT_FALSE(bar()->isVisible());
+    EXPECT_TRUE(panel()->text().isEmpty()) << "the failure stayed when its bar was closed";
+    EXPECT_TRUE(panel()->toolTip().isEmpty());
+}
+
+// Read and closed, a record that never started leaves the status bar with its bar.
+TEST_F(RecordControlTest, ARecordThatNeverStartedLeavesThePanelWithItsBar)
+{
+    makeWindow({path("missing/r.log"), RecordFormat::Text});
+    ASSERT_TRUE(bar()->isVisible());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись не начата: путь не найден"));
+    barButton("messageClose")->click();
+    EXPECT_TRUE(panel()->text().isEmpty());
+    EXPECT_TRUE(panel()->toolTip().isEmpty());
+}
+
+// A record the user stops says so for a few seconds in the panel's place; one that another
+// takes the place of says nothing, and the panel shows the new one.
+TEST_F(RecordControlTest, AStoppedRecordSaysSoInTheStatusBarForAWhile)
+{
+    makeWindow({path("first.log"), RecordFormat::Text});
+    auto* note = window_->findChild<QLabel*>(QStringLiteral("statusNote"));
+    ASSERT_NE(note, nullptr);
+    button()->click();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Запись остановлена: first.log"));
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 10'000)) << "stays for good";
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_TRUE(panel()->text().isEmpty());
+
+    startFromToolBar(path("second.log"), RecordFormat::Text);
+    emit window_->recorder().lostBytes(1);
+    barButton("messageAction")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    dialog()->selectFile(path("third.log"));
+    static_cast<QDialog*>(dialog())->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(note->isVisible()) << note->text().toStdString();
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись, текст: ") + path("third.log"));
 }
 
 // Drops are counted by the recorder; the window shows the count and warns once per record.
