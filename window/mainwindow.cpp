@@ -7,6 +7,7 @@
 #include "window/centredplacement.h"
 #include "window/clearicon.h"
 #include "window/common/messagebar.h"
+#include "window/common/shortcuttip.h"
 #include "window/fittingtoolbar.h"
 #include "window/log/findbar.h"
 #include "window/log/logactions.h"
@@ -92,23 +93,41 @@ void MainWindow::buildToolBar()
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    QAction* clear = toolBar->addAction(clearIcon(), QStringLiteral("Clear List"));
-    clear->setToolTip(QStringLiteral("Очистить лог"));
+    QAction* clear = toolBar->addAction(clearIcon(), QStringLiteral("О&чистить лог"));
+    // The button's own caption, never shown; the menu's entry is the text.
+    clear->setIconText(QStringLiteral("Clear List"));
+    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    clear->setToolTip(shortcutTip(QStringLiteral("Очистить лог"), clear->shortcut()));
     toolBar->widgetForAction(clear)->setObjectName(QStringLiteral("clearButton"));
     connect(clear, &QAction::triggered, this, &MainWindow::clearLog);
 
     auto* gap = new QWidget(toolBar);
     gap->setFixedWidth(kToolBarGap);
     toolBar->addWidget(gap);
-
-    hexSwitch_ = new QCheckBox(QStringLiteral("Hex"), toolBar);
-    hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
-    toolBar->addWidget(hexSwitch_);
-    connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+    QAction* hex = addHexSwitch(*toolBar);
 
     QAction* record = (new RecordControl(recorder_, *messageBar_, settings_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
+    // In the log's menu too, and their keys never reach the device.
+    logView_->logActions().addWindowActions({clear, hex, record});
+}
+
+QAction* MainWindow::addHexSwitch(QToolBar& toolBar)
+{
+    hexSwitch_ = new QCheckBox(QStringLiteral("Hex"), &toolBar);
+    hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
+    toolBar.addWidget(hexSwitch_);
+    connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+    // The switch's key and its entry in the menu, which follows it.
+    auto* hex = new QAction(QStringLiteral("Ре&жим Hex"), this);
+    hex->setCheckable(true);
+    hex->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    connect(hex, &QAction::toggled, hexSwitch_, &QCheckBox::setChecked);
+    connect(hexSwitch_, &QCheckBox::toggled, hex, &QAction::setChecked);
+    hexSwitch_->setToolTip(
+        shortcutTip(QStringLiteral("Показывать байты в шестнадцатеричном виде"), hex->shortcut()));
+    return hex;
 }
 
 void MainWindow::buildStatusBar(LogPanel& logPanel)

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QToolBar;
 class LogPanel;
 class LogView;
 class MessageBar;
@@ -48,6 +50,8 @@ protected:
 
 private:
     void buildToolBar();
+    // The Hex switch, and its action for the menu and the key.
+    QAction* addHexSwitch(QToolBar& toolBar);
     void buildStatusBar(LogPanel& logPanel);
     void startDeviceLink(UsbWorker::Timing timing);
     bool stopDeviceLink(QDeadlineTimer deadline);

@@ -17,10 +17,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <atomic>
@@ -184,7 +186,8 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_FALSE(child<QCheckBox>("hexSwitch")->isChecked());
 
     auto* clear = child<QToolButton>("clearButton");
-    EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог"));
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог (Ctrl+Shift+K)"));
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear List"));
     EXPECT_FALSE(clear->icon().isNull());
 
     EXPECT_GE(child<QLabel>("statusText")->width(), 150);
@@ -310,6 +313,90 @@ TEST_F(MainWindowTest, TheSendStripAndTheMessageBarStackBetweenTheLogAndTheStatu
         EXPECT_EQ(inWindow(bar).bottom() + 1, window_->statusBar()->geometry().top());
         EXPECT_EQ(inWindow(bar).width(), window_->width());
     }
+}
+
+// Ctrl+Shift+K clears, Ctrl+Shift+H flips the Hex switch, Ctrl+Shift+R starts a record through its
+// dialog and stops it, as their buttons do; their tooltips name them, and none reaches the device.
+TEST_F(MainWindowTest, TheToolBarsKeysDoWhatItsButtonsDoAndSendNothing)
+{
+    connectDevice();
+    receive("one", QStringLiteral("one"));
+    auto* hex = child<QCheckBox>("hexSwitch");
+    EXPECT_EQ(hex->toolTip(),
+              QStringLiteral("Показывать байты в шестнадцатеричном виде (Ctrl+Shift+H)"));
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    logView()->setFocus();
+    type(Qt::Key_K, QStringLiteral("k"), ctrlShift);
+    EXPECT_TRUE(logText().isEmpty());
+    for (const bool on : {true, false}) {
+        type(Qt::Key_H, QStringLiteral("h"), ctrlShift);
+        EXPECT_EQ(hex->isChecked(), on);
+    }
+    type(Qt::Key_R, QStringLiteral("r"), ctrlShift);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = window_->findChild<QFileDialog*>(QStringLiteral("recordDialog"));
+            return dialog && dialog->isVisible();
+        },
+        5000));
+    QTemporaryDir dir;
+    dialog->selectFile(dir.filePath(QStringLiteral("r.log")));
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+    ASSERT_TRUE(window_->recorder().isRecording());
+    logView()->setFocus();
+    type(Qt::Key_R, QStringLiteral("r"), ctrlShift);
+    EXPECT_FALSE(window_->recorder().isRecording());
+
+    // Keys go out in typing order: a key typed after them is the first byte written.
+    type(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_TRUE(waitForWrites(1));
+    EXPECT_EQ(written(), "z");
+}
+
+// Shift+F10 opens the log's menu, by the log, as the Menu key does; it offers the toolbar's
+// actions with their keys, and every entry has a letter of its own to choose it by.
+TEST_F(MainWindowTest, ShiftF10OpensTheMenuWhoseEntriesEachHaveALetterOfTheirOwn)
+{
+    QCursor::setPos(window_->screen(), 0, 0); // away from the window
+    logView()->setFocus();
+    QList<QAction*> entries;
+    QRect shown;
+    // The menu runs a loop of its own: it is looked at and closed from within that loop.
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+                5000))
+            return;
+        entries = menu->actions();
+        shown = menu->geometry();
+        menu->close();
+    });
+    look.start(0);
+    type(Qt::Key_F10, QString(), Qt::ShiftModifier);
+    ASSERT_FALSE(entries.isEmpty()) << "no menu opened";
+    EXPECT_TRUE(shown.intersects(window_->frameGeometry())) << "the menu opened away from the log";
+
+    QStringList keys;
+    QString letters;
+    for (const QAction* entry : entries) {
+        if (entry->isSeparator())
+            continue;
+        const QString text = entry->text();
+        SCOPED_TRACE(text.toStdString());
+        keys << QString(text).remove(u'&') + u' ' + entry->shortcut().toString();
+        ASSERT_EQ(text.count(u'&'), 1);
+        const QChar letter = text.at(text.indexOf(u'&') + 1).toLower();
+        EXPECT_EQ(letter.script(), QChar::Script_Cyrillic);
+        EXPECT_FALSE(letters.contains(letter)) << "the letter is taken by another entry";
+        letters += letter;
+    }
+    for (const char* expected :
+         {"Очистить лог Ctrl+Shift+K", "Режим Hex Ctrl+Shift+H", "Запись в файл… Ctrl+Shift+R"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(expected))) << expected;
 }
 
 TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)

@@ -99,7 +99,8 @@ TEST_F(RecordControlTest, TheToggleAsksForAFileAndShowsPlainlyThatTheRecordRuns)
     const QImage idle = button()->icon().pixmap(16).toImage();
     EXPECT_FALSE(idle.isNull());
     EXPECT_FALSE(button()->isChecked());
-    EXPECT_EQ(button()->toolTip(), QStringLiteral("Записывать всё, что приходит, в файл"));
+    EXPECT_EQ(button()->toolTip(),
+              QStringLiteral("Записывать всё, что приходит, в файл (Ctrl+Shift+R)"));
 
     QFile existing(path("r.bin"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
