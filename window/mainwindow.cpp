@@ -62,7 +62,9 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
-    new CentredPlacement(*this, kOuterSize);
+    const QSize remembered = settings_.windowSize();
+    placement_ = new CentredPlacement(*this, remembered.isValid() ? remembered : kOuterSize,
+                                      cascadeSlot_.number());
     applySettings(*logPanel);
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
@@ -274,6 +276,15 @@ void MainWindow::clearLog()
     logView_->clear();
 }
 
+void MainWindow::rememberSize()
+{
+    // Only a size the user gave: not the one it was opened at, nor a maximised one.
+    const QSize outer = frameGeometry().size();
+    if (!placement_->holding() && !isMaximized() && !isFullScreen() &&
+        outer != placement_->outerSize())
+        settings_.setWindowSize(outer);
+}
+
 void MainWindow::sendTyped(const QByteArray& bytes)
 {
     if (connection_.isConnected())
@@ -282,6 +293,7 @@ void MainWindow::sendTyped(const QByteArray& bytes)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    rememberSize();
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

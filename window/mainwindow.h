@@ -4,6 +4,7 @@
 #include "record/recordformat.h"
 #include "send/sendqueue.h"
 #include "terminal/usbworker.h"
+#include "window/cascadeslot.h"
 #include "window/common/settings.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QAction;
+class CentredPlacement;
 class QCheckBox;
 class QLabel;
 class QToolBar;
@@ -24,7 +26,8 @@ class UsbConnection;
 
 // The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
 // starts the device link, and the record if one is given, when it is made and stops both when it
-// closes; it holds no protocol of its own.
+// closes; it holds no protocol of its own. It opens centred at the size the user last gave it (a
+// second terminal a step aside), and keeps that size for the next start.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -62,12 +65,15 @@ private:
     void clearLog();
     void applySettings(LogPanel& logPanel);
     void sendTyped(const QByteArray& bytes);
+    void rememberSize();
 
     UsbConnection& connection_;
     WindowBridge bridge_;
     // The worker writes to the log through it, so a record sees every block.
     Recorder recorder_;
     Settings settings_;
+    CascadeSlot cascadeSlot_;
+    CentredPlacement* placement_ = nullptr;
     SendQueue sendQueue_;
     LogView* logView_ = nullptr;
     MessageBar* messageBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeclock.h"
 #include "tests/fakes/fakeusbapi.h"
+#include "window/centredplacement.h"
 #include "window/common/messagebar.h"
 #include "window/common/settings.h"
 #include "window/log/logactions.h"
@@ -257,6 +258,54 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
         EXPECT_EQ(log.top(), toolBar->geometry().bottom() + 1);
         EXPECT_EQ(log.bottom() + 1, window_->statusBar()->geometry().top());
     }
+}
+
+// A size the user gives the window, frame included, is where the next one starts, centred as the
+// first; one larger than the screen is cut to the screen. Its place is never kept.
+TEST_F(MainWindowTest, TheNextWindowStartsCentredAtTheSizeTheUserGaveTheLastOne)
+{
+    const auto centred = [&](QSize outer) {
+        const QRect available = window_->screen()->availableGeometry();
+        const QSize room = available.size() - outer;
+        return QRect(available.topLeft() + QPoint(room.width() / 2, room.height() / 2), outer);
+    };
+    ASSERT_TRUE(resizeOnceFree({601, 451}));
+    window_->move(10, 10);
+    const QSize given = window_->frameGeometry().size();
+    window_->close();
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred(given));
+    // Closed as it was opened, it leaves the size as it was.
+    window_->close();
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred(given));
+
+    Settings().setWindowSize({5000, 4000});
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), window_->screen()->availableGeometry());
+    Settings().setWindowSize({});
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred({441, 399})) << "the first start's size is lost";
+}
+
+// A second terminal's window opens a step down and to the right of the first, not over it; once
+// the first is gone, the next one opens centred in its place.
+TEST_F(MainWindowTest, ASecondWindowOpensAStepAsideOfTheFirst)
+{
+    FakeUsbApi api;
+    CountingTone tone;
+    UsbConnection connection(api, tone);
+    const QRect first = window_->frameGeometry();
+    const int step = CentredPlacement::kCascadeStep;
+    const auto openBeside = [&] {
+        auto window = std::make_unique<MainWindow>(connection);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    };
+    EXPECT_EQ(openBeside()->frameGeometry(), first.translated(step, step));
+    window_.reset();
+    EXPECT_EQ(openBeside()->frameGeometry(), first);
 }
 
 // Made narrow, the toolbar offers what does not fit behind its overflow button; wide again, it
