@@ -9,10 +9,6 @@ program=$1
 # shellcheck source=openboxdisplay.sh
 . "$(dirname "$0")/openboxdisplay.sh"
 
-# A runtime folder of its own, where the terminals find one another.
-XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR
 # Starts a terminal; its process id is in started.
 start() {
     HOME=$work QT_QPA_PLATFORM=xcb "$program" >>"$work/program.log" 2>&1 &

@@ -1,8 +1,9 @@
 # shellcheck shell=sh
 # openboxdisplay.sh, sourced by the tests of the whole program under a window manager: a virtual X
 # display of its own, 1024 x 768, with a window manager that decorates windows (openbox), and what
-# those tests ask of it. Sets DISPLAY and work, a folder of their own; what they start they add to
-# pids, and all of it ends with the test. Exits 77 (skipped) where no such display can run.
+# those tests ask of it. Sets DISPLAY, work, a folder of their own, and XDG_RUNTIME_DIR in it, where
+# the terminals they start find one another and no other; what they start they add to pids, and
+# all of it ends with the test. Exits 77 (skipped) where no such display can run.
 for tool in Xvfb openbox xwininfo xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed (Debian packages xvfb, openbox, x11-utils)"
@@ -11,6 +12,9 @@ for tool in Xvfb openbox xwininfo xprop; do
 done
 
 work=$(mktemp -d)
+XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
 pids=""
 # shellcheck disable=SC2317 # called by the trap
 cleanup() {

@@ -9,10 +9,6 @@ program=$1
 # shellcheck source=openboxdisplay.sh
 . "$(dirname "$0")/openboxdisplay.sh"
 
-# A runtime folder of its own: no other terminal takes a step of the cascade from this one.
-XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export XDG_RUNTIME_DIR
 HOME=$work QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 pids="$pids $!"
 client() { xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Quellon Debug Terminal".*/\1/p'; }
