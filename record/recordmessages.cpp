@@ -53,6 +53,11 @@ QString stopped(const QString& reason)
     return QStringLiteral("Запись прервана: %1").arg(reason);
 }
 
+QString ended(const QString& fileName)
+{
+    return QStringLiteral("Запись остановлена: %1").arg(fileName);
+}
+
 QString lost(qint64 bytes)
 {
     return QStringLiteral("потеряно %1 байт").arg(QLocale(QLocale::Russian).toString(bytes));

@@ -15,6 +15,8 @@ QString formWord(RecordFormat format);
 QString running(RecordFormat format, const QString& shownName, bool brief = false);
 QString notStarted(const QString& reason);
 QString stopped(const QString& reason);
+// The status bar's note, for a few seconds, when the user stops a record.
+QString ended(const QString& fileName);
 // Appended to the running text when the disk fell so far behind that data had to be dropped.
 QString lost(qint64 bytes);
 // The message bar's texts: what happened, in the first line, and the file's full path.

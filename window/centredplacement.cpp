@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace
 {
@@ -12,8 +13,11 @@ constexpr int kLookMs = 50;
 constexpr int kUndecoratedMs = 10000;
 } // namespace
 
-CentredPlacement::CentredPlacement(QWidget& window, QSize outerSize, std::chrono::milliseconds hold)
-    : QObject(&window), window_(window), outerSize_(outerSize), hold_(hold)
+CentredPlacement::CentredPlacement(QWidget& window, QSize outerSize, int cascade,
+                                   std::chrono::milliseconds hold)
+    : QObject(&window), window_(window),
+      outerSize_(outerSize.boundedTo(window.screen()->availableGeometry().size())),
+      cascade_(cascade), hold_(hold)
 {
     window_.resize(outerSize_);
     // Before the window system's window exists, a move places the frame: the window manager is
@@ -76,6 +80,11 @@ void CentredPlacement::hold()
 QRect CentredPlacement::target() const
 {
     const QRect available = window_.screen()->availableGeometry();
-    return {available.center() - QPoint(outerSize_.width() / 2, outerSize_.height() / 2),
-            outerSize_};
+    // As much room on either side, give or take a pixel; none where the window fills the area.
+    const QSize room = available.size() - outerSize_;
+    const QRect centred(available.topLeft() + QPoint(room.width() / 2, room.height() / 2),
+                        outerSize_);
+    const QPoint below = available.bottomRight() - centred.bottomRight();
+    const int steps = std::max(0, std::min(below.x(), below.y()) / kCascadeStep) + 1;
+    return centred.translated(QPoint(kCascadeStep, kCascadeStep) * (cascade_ % steps));
 }

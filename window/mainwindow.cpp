@@ -1,11 +1,14 @@
 #include "window/mainwindow.h"
 
 #include "device/usbconnection.h"
+#include "record/recordmessages.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/centredplacement.h"
 #include "window/clearicon.h"
 #include "window/common/messagebar.h"
+#include "window/common/shortcuttip.h"
+#include "window/fittingtoolbar.h"
 #include "window/log/findbar.h"
 #include "window/log/logactions.h"
 #include "window/log/logpanel.h"
@@ -25,7 +28,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace
@@ -60,7 +62,9 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
     logView_->setFocus();
-    new CentredPlacement(*this, kOuterSize);
+    const QSize remembered = settings_.windowSize();
+    placement_ = new CentredPlacement(*this, remembered.isValid() ? remembered : kOuterSize,
+                                      cascadeSlot_.number());
     applySettings(*logPanel);
 
     connect(&bridge_, &WindowBridge::batchReady, this, &MainWindow::applyBatch);
@@ -83,30 +87,49 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildToolBar()
 {
-    QToolBar* toolBar = addToolBar(QStringLiteral("Log"));
+    auto* toolBar = new FittingToolBar(QStringLiteral("Log"), this);
+    addToolBar(toolBar);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    QAction* clear = toolBar->addAction(clearIcon(), QStringLiteral("Clear List"));
-    clear->setToolTip(QStringLiteral("Очистить лог"));
+    QAction* clear = toolBar->addAction(clearIcon(), QStringLiteral("О&чистить лог"));
+    // The button's own caption, never shown; the menu's entry is the text.
+    clear->setIconText(QStringLiteral("Clear List"));
+    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    clear->setToolTip(shortcutTip(QStringLiteral("Очистить лог"), clear->shortcut()));
     toolBar->widgetForAction(clear)->setObjectName(QStringLiteral("clearButton"));
     connect(clear, &QAction::triggered, this, &MainWindow::clearLog);
 
     auto* gap = new QWidget(toolBar);
     gap->setFixedWidth(kToolBarGap);
     toolBar->addWidget(gap);
-
-    hexSwitch_ = new QCheckBox(QStringLiteral("Hex"), toolBar);
-    hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
-    toolBar->addWidget(hexSwitch_);
-    connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+    QAction* hex = addHexSwitch(*toolBar);
 
     QAction* record = (new RecordControl(recorder_, *messageBar_, settings_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
+    // In the log's menu too, and their keys never reach the device.
+    logView_->logActions().addWindowActions({clear, hex, record});
+}
+
+QAction* MainWindow::addHexSwitch(QToolBar& toolBar)
+{
+    hexSwitch_ = new QCheckBox(QStringLiteral("Hex"), &toolBar);
+    hexSwitch_->setObjectName(QStringLiteral("hexSwitch"));
+    toolBar.addWidget(hexSwitch_);
+    connect(hexSwitch_, &QCheckBox::toggled, this, [this](bool on) { bridge_.setHexMode(on); });
+    // The switch's key and its entry in the menu, which follows it.
+    auto* hex = new QAction(QStringLiteral("Ре&жим Hex"), this);
+    hex->setCheckable(true);
+    hex->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    connect(hex, &QAction::toggled, hexSwitch_, &QCheckBox::setChecked);
+    connect(hexSwitch_, &QCheckBox::toggled, hex, &QAction::setChecked);
+    hexSwitch_->setToolTip(
+        shortcutTip(QStringLiteral("Показывать байты в шестнадцатеричном виде"), hex->shortcut()));
+    return hex;
 }
 
 void MainWindow::buildStatusBar(LogPanel& logPanel)
@@ -129,6 +152,14 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     });
     connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
     connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
+    connect(&recorder_, &Recorder::stopped, note, [note](const QString& path) {
+        note->showNote(recordmessages::ended(QFileInfo(path).fileName()));
+    });
+    // A record that starts in its place, or fails, is what the panel must show.
+    connect(&recorder_, &Recorder::started, note, &StatusNote::end);
+    connect(&recorder_, &Recorder::failed, note, &StatusNote::end);
+    // A failure the user has read in the message bar leaves the panel with the bar.
+    connect(messageBar_, &MessageBar::closed, recordPanel, &RecordPanel::dismissFailure);
 }
 
 void MainWindow::startDeviceLink(UsbWorker::Timing timing)
@@ -245,6 +276,15 @@ void MainWindow::clearLog()
     logView_->clear();
 }
 
+void MainWindow::rememberSize()
+{
+    // Only a size the user gave: not the one it was opened at, nor a maximised one.
+    const QSize outer = frameGeometry().size();
+    if (!placement_->holding() && !isMaximized() && !isFullScreen() &&
+        outer != placement_->outerSize())
+        settings_.setWindowSize(outer);
+}
+
 void MainWindow::sendTyped(const QByteArray& bytes)
 {
     if (connection_.isConnected())
@@ -253,6 +293,7 @@ void MainWindow::sendTyped(const QByteArray& bytes)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    rememberSize();
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

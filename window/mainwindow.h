@@ -4,6 +4,7 @@
 #include "record/recordformat.h"
 #include "send/sendqueue.h"
 #include "terminal/usbworker.h"
+#include "window/cascadeslot.h"
 #include "window/common/settings.h"
 #include "window/logoperation.h"
 #include "window/windowbridge.h"
@@ -13,8 +14,11 @@
 #include <QTimer>
 #include <memory>
 
+class QAction;
+class CentredPlacement;
 class QCheckBox;
 class QLabel;
+class QToolBar;
 class LogPanel;
 class LogView;
 class MessageBar;
@@ -22,7 +26,8 @@ class UsbConnection;
 
 // The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
 // starts the device link, and the record if one is given, when it is made and stops both when it
-// closes; it holds no protocol of its own.
+// closes; it holds no protocol of its own. It opens centred at the size the user last gave it (a
+// second terminal a step aside), and keeps that size for the next start.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -48,6 +53,8 @@ protected:
 
 private:
     void buildToolBar();
+    // The Hex switch, and its action for the menu and the key.
+    QAction* addHexSwitch(QToolBar& toolBar);
     void buildStatusBar(LogPanel& logPanel);
     void startDeviceLink(UsbWorker::Timing timing);
     bool stopDeviceLink(QDeadlineTimer deadline);
@@ -58,12 +65,15 @@ private:
     void clearLog();
     void applySettings(LogPanel& logPanel);
     void sendTyped(const QByteArray& bytes);
+    void rememberSize();
 
     UsbConnection& connection_;
     WindowBridge bridge_;
     // The worker writes to the log through it, so a record sees every block.
     Recorder recorder_;
     Settings settings_;
+    CascadeSlot cascadeSlot_;
+    CentredPlacement* placement_ = nullptr;
     SendQueue sendQueue_;
     LogView* logView_ = nullptr;
     MessageBar* messageBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeclock.h"
 #include "tests/fakes/fakeusbapi.h"
+#include "window/centredplacement.h"
 #include "window/common/messagebar.h"
 #include "window/common/settings.h"
 #include "window/log/logactions.h"
@@ -17,10 +18,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <atomic>
@@ -58,6 +61,18 @@ protected:
                 [this] { return clock_.now(); }, {}, [this] { return clock_.wallNow(); }});
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    // The window holds its size for its first seconds on the screen; after that a resize sticks.
+    bool resizeOnceFree(QSize size)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                window_->resize(size);
+                QApplication::processEvents();
+                return window_->size() == size;
+            },
+            10'000);
     }
 
     template <typename Widget> Widget* child(const char* name) const
@@ -172,7 +187,8 @@ TEST_F(MainWindowTest, StartsWaitingForTheDevice)
     EXPECT_FALSE(child<QCheckBox>("hexSwitch")->isChecked());
 
     auto* clear = child<QToolButton>("clearButton");
-    EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог"));
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Очистить лог (Ctrl+Shift+K)"));
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear List"));
     EXPECT_FALSE(clear->icon().isNull());
 
     EXPECT_GE(child<QLabel>("statusText")->width(), 150);
@@ -244,6 +260,83 @@ TEST_F(MainWindowTest, KeepsTheLogFlushBetweenToolBarAndStatusBarAtEverySize)
     }
 }
 
+// A size the user gives the window, frame included, is where the next one starts, centred as the
+// first; one larger than the screen is cut to the screen. Its place is never kept.
+TEST_F(MainWindowTest, TheNextWindowStartsCentredAtTheSizeTheUserGaveTheLastOne)
+{
+    const auto centred = [&](QSize outer) {
+        const QRect available = window_->screen()->availableGeometry();
+        const QSize room = available.size() - outer;
+        return QRect(available.topLeft() + QPoint(room.width() / 2, room.height() / 2), outer);
+    };
+    ASSERT_TRUE(resizeOnceFree({601, 451}));
+    window_->move(10, 10);
+    const QSize given = window_->frameGeometry().size();
+    window_->close();
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred(given));
+    // Closed as it was opened, it leaves the size as it was.
+    window_->close();
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred(given));
+
+    Settings().setWindowSize({5000, 4000});
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), window_->screen()->availableGeometry());
+    Settings().setWindowSize({});
+    openWindow();
+    EXPECT_EQ(window_->frameGeometry(), centred({441, 399})) << "the first start's size is lost";
+}
+
+// A second terminal's window opens a step down and to the right of the first, not over it; once
+// the first is gone, the next one opens centred in its place.
+TEST_F(MainWindowTest, ASecondWindowOpensAStepAsideOfTheFirst)
+{
+    FakeUsbApi api;
+    CountingTone tone;
+    UsbConnection connection(api, tone);
+    const QRect first = window_->frameGeometry();
+    const int step = CentredPlacement::kCascadeStep;
+    const auto openBeside = [&] {
+        auto window = std::make_unique<MainWindow>(connection);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    };
+    EXPECT_EQ(openBeside()->frameGeometry(), first.translated(step, step));
+    window_.reset();
+    EXPECT_EQ(openBeside()->frameGeometry(), first);
+}
+
+// Made narrow, the toolbar offers what does not fit behind its overflow button; wide again, it
+// shows every item in one row and no overflow button, also where the user had opened it.
+TEST_F(MainWindowTest, TheToolBarShowsEveryItemAndNoOverflowButtonOnceWideAgain)
+{
+    auto* toolBar = child<QToolBar>("toolBar");
+    auto* overflow = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    const int height = toolBar->height();
+    const QWidget* const items[] = {child<QWidget>("clearButton"), child<QWidget>("hexSwitch"),
+                                    child<QWidget>("recordButton")};
+    for (const bool opened : {false, true, false}) {
+        SCOPED_TRACE(opened ? "opened while narrow" : "left alone while narrow");
+        ASSERT_TRUE(resizeOnceFree({80, 399}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return overflow->isVisible(); }, 5000))
+            << "nothing overflowed at 80 px";
+        if (opened)
+            overflow->click();
+        ASSERT_TRUE(resizeOnceFree({600, 399}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !overflow->isVisible(); }, 5000))
+            << "the overflow button stayed";
+        EXPECT_EQ(toolBar->height(), height) << "the toolbar kept a second row";
+        for (const QWidget* item : items) {
+            EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+            EXPECT_LT(item->geometry().top(), items[0]->geometry().bottom())
+                << item->objectName().toStdString() << " is not in the first row";
+        }
+    }
+}
+
 // What is being sent and a record's failure can both be on show: each keeps its place, the
 // send strip under the log and the message bar right above the status bar.
 TEST_F(MainWindowTest, TheSendStripAndTheMessageBarStackBetweenTheLogAndTheStatusBar)
@@ -269,6 +362,90 @@ TEST_F(MainWindowTest, TheSendStripAndTheMessageBarStackBetweenTheLogAndTheStatu
         EXPECT_EQ(inWindow(bar).bottom() + 1, window_->statusBar()->geometry().top());
         EXPECT_EQ(inWindow(bar).width(), window_->width());
     }
+}
+
+// Ctrl+Shift+K clears, Ctrl+Shift+H flips the Hex switch, Ctrl+Shift+R starts a record through its
+// dialog and stops it, as their buttons do; their tooltips name them, and none reaches the device.
+TEST_F(MainWindowTest, TheToolBarsKeysDoWhatItsButtonsDoAndSendNothing)
+{
+    connectDevice();
+    receive("one", QStringLiteral("one"));
+    auto* hex = child<QCheckBox>("hexSwitch");
+    EXPECT_EQ(hex->toolTip(),
+              QStringLiteral("Показывать байты в шестнадцатеричном виде (Ctrl+Shift+H)"));
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    logView()->setFocus();
+    type(Qt::Key_K, QStringLiteral("k"), ctrlShift);
+    EXPECT_TRUE(logText().isEmpty());
+    for (const bool on : {true, false}) {
+        type(Qt::Key_H, QStringLiteral("h"), ctrlShift);
+        EXPECT_EQ(hex->isChecked(), on);
+    }
+    type(Qt::Key_R, QStringLiteral("r"), ctrlShift);
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = window_->findChild<QFileDialog*>(QStringLiteral("recordDialog"));
+            return dialog && dialog->isVisible();
+        },
+        5000));
+    QTemporaryDir dir;
+    dialog->selectFile(dir.filePath(QStringLiteral("r.log")));
+    static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+    ASSERT_TRUE(window_->recorder().isRecording());
+    logView()->setFocus();
+    type(Qt::Key_R, QStringLiteral("r"), ctrlShift);
+    EXPECT_FALSE(window_->recorder().isRecording());
+
+    // Keys go out in typing order: a key typed after them is the first byte written.
+    type(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_TRUE(waitForWrites(1));
+    EXPECT_EQ(written(), "z");
+}
+
+// Shift+F10 opens the log's menu, by the log, as the Menu key does; it offers the toolbar's
+// actions with their keys, and every entry has a letter of its own to choose it by.
+TEST_F(MainWindowTest, ShiftF10OpensTheMenuWhoseEntriesEachHaveALetterOfTheirOwn)
+{
+    QCursor::setPos(window_->screen(), 0, 0); // away from the window
+    logView()->setFocus();
+    QList<QAction*> entries;
+    QRect shown;
+    // The menu runs a loop of its own: it is looked at and closed from within that loop.
+    QTimer look;
+    look.setSingleShot(true);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+                5000))
+            return;
+        entries = menu->actions();
+        shown = menu->geometry();
+        menu->close();
+    });
+    look.start(0);
+    type(Qt::Key_F10, QString(), Qt::ShiftModifier);
+    ASSERT_FALSE(entries.isEmpty()) << "no menu opened";
+    EXPECT_TRUE(shown.intersects(window_->frameGeometry())) << "the menu opened away from the log";
+
+    QStringList keys;
+    QString letters;
+    for (const QAction* entry : entries) {
+        if (entry->isSeparator())
+            continue;
+        const QString text = entry->text();
+        SCOPED_TRACE(text.toStdString());
+        keys << QString(text).remove(u'&') + u' ' + entry->shortcut().toString();
+        ASSERT_EQ(text.count(u'&'), 1);
+        const QChar letter = text.at(text.indexOf(u'&') + 1).toLower();
+        EXPECT_EQ(letter.script(), QChar::Script_Cyrillic);
+        EXPECT_FALSE(letters.contains(letter)) << "the letter is taken by another entry";
+        letters += letter;
+    }
+    for (const char* expected :
+         {"Очистить лог Ctrl+Shift+K", "Режим Hex Ctrl+Shift+H", "Запись в файл… Ctrl+Shift+R"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(expected))) << expected;
 }
 
 TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)

@@ -50,7 +50,10 @@ MessageBar::MessageBar(QWidget* parent) : QFrame(parent)
     layout->addWidget(closer, 0, Qt::AlignTop);
 
     connect(action_, &QPushButton::clicked, this, &MessageBar::actionClicked);
-    connect(closer, &QToolButton::clicked, this, &QWidget::hide);
+    connect(closer, &QToolButton::clicked, this, [this] {
+        hide();
+        emit closed();
+    });
     hide();
 }
 

@@ -24,6 +24,8 @@ public:
 
 signals:
     void actionClicked();
+    // The user closed the bar.
+    void closed();
 
 private:
     QLabel* icon_ = nullptr;

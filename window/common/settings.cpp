@@ -17,6 +17,7 @@ const QString kColours = QStringLiteral("log/colours");
 const QString kFindMatchesCase = QStringLiteral("find/matchCase");
 const QString kRecordFolder = QStringLiteral("record/folder");
 const QString kRecordFormat = QStringLiteral("record/format");
+const QString kWindowSize = QStringLiteral("window/size");
 // The record's forms by name, so that the file reads plainly and survives a change of order.
 const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWithTimes"),
                                  QStringLiteral("raw")};
@@ -125,6 +126,17 @@ RecordFormat Settings::recordFormat() const
 void Settings::setRecordFormat(RecordFormat format)
 {
     write(kRecordFormat, kRecordFormats.value(int(format)));
+}
+
+QSize Settings::windowSize() const
+{
+    const QSize size = settings_.value(kWindowSize).toSize();
+    return size.isEmpty() ? QSize() : size;
+}
+
+void Settings::setWindowSize(QSize size)
+{
+    write(kWindowSize, size);
 }
 
 std::chrono::milliseconds Settings::readPause(const QString& key,

@@ -3,6 +3,7 @@
 #include "record/recordformat.h"
 
 #include <QSettings>
+#include <QSize>
 #include <chrono>
 
 // What the terminal keeps between runs, in
@@ -43,6 +44,9 @@ public:
     void setRecordFolder(const QString& folder);
     RecordFormat recordFormat() const;
     void setRecordFormat(RecordFormat format);
+    // The main window's outer size as the user left it; empty until then. Never its place.
+    QSize windowSize() const;
+    void setWindowSize(QSize size);
 
 private:
     std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;

@@ -2,6 +2,7 @@
 
 #include "log/linecells.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 
@@ -44,6 +45,8 @@ public:
     QAction* stopSending() const { return stopSending_; }
     // Offers the stop (and takes Esc from the device) only while a send runs.
     void setSendRunning(bool running) const;
+    // The window's own actions (the toolbar's), at the end of the menu; their keys are ours too.
+    void addWindowActions(const QList<QAction*>& actions);
 
     // Triggers the enabled action whose key was pressed; false when the key is not ours. Asked
     // before a key goes to the device, also where no shortcut map is asked.

@@ -6,12 +6,14 @@
 #include "window/log/logcopier.h"
 #include "window/log/lognavigation.h"
 #include "window/log/logpainter.h"
+#include "window/log/menuplace.h"
 #include "window/log/newlinesbutton.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -322,6 +324,13 @@ void LogView::keyPressEvent(QKeyEvent* event)
 {
     if (actions_->trigger(*event))
         return;
+    // The Menu key of keyboards without one.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, mapFromGlobal(QCursor::pos()),
+                               QCursor::pos(), event->modifiers());
+        contextMenuEvent(&menu);
+        return;
+    }
     if (const std::optional<LogMove> to = logMoveForKey(*event, viewRows())) {
         move(*to);
         return;
@@ -388,7 +397,13 @@ void LogView::mouseReleaseEvent(QMouseEvent* event)
 
 void LogView::contextMenuEvent(QContextMenuEvent* event)
 {
-    actions_->showMenu(event->globalPos(), !selection_.isEmpty());
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QRect start = selection_.isEmpty() ? QRect() : cellRect(selection_.begin());
+        at = viewport()->mapToGlobal(
+            keyboardMenuPlace(viewport()->mapFromGlobal(at), viewport()->rect(), start));
+    }
+    actions_->showMenu(at, !selection_.isEmpty());
 }
 
 void LogView::copy()

@@ -4,6 +4,7 @@
 #include "record/recordmessages.h"
 #include "window/common/messagebar.h"
 #include "window/common/settings.h"
+#include "window/common/shortcuttip.h"
 #include "window/record/recorddialog.h"
 #include "window/record/recordicon.h"
 
@@ -22,9 +23,10 @@ QString chooseAnother()
 RecordControl::RecordControl(Recorder& recorder, MessageBar& messages, Settings& settings,
                              QWidget* window)
     : QObject(window), recorder_(recorder), messages_(messages), settings_(settings),
-      window_(window), action_(new QAction(recordIcon(), QStringLiteral("Запись в файл"), this))
+      window_(window), action_(new QAction(recordIcon(), QStringLiteral("&Запись в файл…"), this))
 {
     action_->setCheckable(true);
+    action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     showRecording(false);
     // Only a click goes to toggled(); the recorder's own changes just move the switch.
     connect(action_, &QAction::triggered, this, &RecordControl::toggled);
@@ -99,9 +101,10 @@ void RecordControl::showRecording(bool on)
 {
     action_->setChecked(on);
     action_->setIcon(on ? recordingIcon() : recordIcon());
-    action_->setToolTip(on ? QStringLiteral("Идёт запись в файл %1\nФормат: %2\nНажмите, чтобы "
-                                            "остановить")
-                                 .arg(QFileInfo(last_.path).absoluteFilePath(),
-                                      recordmessages::formName(last_.format))
-                           : QStringLiteral("Записывать всё, что приходит, в файл"));
+    const QString tip =
+        on ? QStringLiteral("Идёт запись в файл %1\nФормат: %2\nНажмите, чтобы остановить")
+                 .arg(QFileInfo(last_.path).absoluteFilePath(),
+                      recordmessages::formName(last_.format))
+           : QStringLiteral("Записывать всё, что приходит, в файл");
+    action_->setToolTip(shortcutTip(tip, action_->shortcut()));
 }

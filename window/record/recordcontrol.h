@@ -10,10 +10,10 @@ class QWidget;
 class Recorder;
 class Settings;
 
-// The toolbar's record toggle: switched on, it asks for a file and starts the record; switched
-// off, it stops it. It shows plainly whether a record runs, also one started from the command
-// line or stopped by a write error, and puts a record that fails, or that starts to lose data,
-// in the message bar, from which another file can be chosen.
+// The toolbar's record toggle (Ctrl+Shift+R): switched on, it asks for a file and starts the
+// record; switched off, it stops it. It shows plainly whether a record runs, also one started from
+// the command line or stopped by a write error, and puts a record that fails, or that starts to
+// lose data, in the message bar, from which another file can be chosen.
 class RecordControl : public QObject
 {
     Q_OBJECT

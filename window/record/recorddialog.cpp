@@ -15,7 +15,9 @@ RecordDialog::RecordDialog(const RecordTarget& suggested, QWidget* parent)
     setLabelText(QFileDialog::FileType, QStringLiteral("Формат:"));
     setLabelText(QFileDialog::Accept, QStringLiteral("Записывать"));
     setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-    // Every filter lists every file: the choice among them is the record's format.
+    // Every filter lists every file: the choice among them is the record's format, shown by its
+    // name alone.
+    setOption(QFileDialog::HideNameFilterDetails);
     setNameFilters(filters());
     selectNameFilter(filters().value(int(suggested.format)));
     offer(suggested.path);
@@ -37,9 +39,14 @@ void RecordDialog::offer(const QString& path)
 
 RecordTarget RecordDialog::target() const
 {
-    const QStringList files = selectedFiles();
-    return {files.value(0),
-            RecordFormat(std::max<qsizetype>(0, filters().indexOf(selectedNameFilter())))};
+    // Qt gives the filter as it shows it, without its pattern, where the details are hidden.
+    const QString chosen = selectedNameFilter().section(QStringLiteral(" ("), 0, 0);
+    RecordFormat format = RecordFormat::Text;
+    for (const RecordFormat form : {RecordFormat::TextWithTimes, RecordFormat::Raw}) {
+        if (chosen == recordmessages::formName(form))
+            format = form;
+    }
+    return {selectedFiles().value(0), format};
 }
 
 QStringList RecordDialog::filters()

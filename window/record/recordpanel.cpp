@@ -49,6 +49,12 @@ QString RecordPanel::fullText() const
     return running_ ? runningText(QFileInfo(target_.path).absoluteFilePath(), false) : text_;
 }
 
+void RecordPanel::dismissFailure()
+{
+    if (!running_)
+        showText({}, {});
+}
+
 void RecordPanel::showRunning(const RecordTarget& target)
 {
     running_ = true;

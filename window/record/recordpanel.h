@@ -20,6 +20,8 @@ public:
 
     // The whole text, with the full path where one is shown.
     QString fullText() const;
+    // Empties the panel of why a record stopped or never started, once that has been read.
+    void dismissFailure();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,12 +8,14 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -150,6 +152,63 @@ TEST(FileDialogTest, ListsSpecialFilesWithoutReadingThem)
         EXPECT_FALSE(folder.windowThreadStuck()) << "the window thread waited on a special file";
         EXPECT_FALSE(folder.leasedFileOpened()) << "the dialog opened a file to read its type";
     }
+}
+
+// In Russian, where the headers and the sizes are longest: every column after the name shows its
+// header and what it lists whole, and all of them fit in the view, on the screen.
+TEST(FileDialogTest, OpensWideEnoughForTheSizeTypeAndDateOfItsFiles)
+{
+    const std::unique_ptr<QTranslator, void (*)(QTranslator*)> russian(
+        installQtTranslations(QLocale(QLocale::Russian, QLocale::Russia)),
+        [](QTranslator* translator) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        });
+    ASSERT_NE(russian, nullptr) << "Qt's Russian translation was not found";
+    QTemporaryDir folder;
+    const std::pair<const char*, qsizetype> files[] = {{"sample.log", 64},
+                                                       {"большой-лог.txt", 123456}};
+    for (const auto& [name, size] : files) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("logs")));
+    FileDialog dialog(nullptr, QStringLiteral("test"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsWithTypes(dialog, 3); }, 10'000));
+    QApplication::processEvents();
+
+    const auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    const QHeaderView* header = view->header();
+    const QFileSystemModel* model = modelOf(dialog);
+    const QModelIndex root = model->index(folder.path());
+    const int headerMargins =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int sections = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        sections += header->sectionSize(column);
+        if (column == 0)
+            continue;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_GE(header->sectionSize(column),
+                  header->fontMetrics().horizontalAdvance(title) + headerMargins);
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QString text = model->index(row, column, root).data().toString();
+            EXPECT_GT(header->sectionSize(column), view->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+        }
+    }
+    EXPECT_LE(sections, view->viewport()->width()) << "the last columns run out of the view";
+    EXPECT_GE(header->sectionSize(0), view->fontMetrics().horizontalAdvance(QString(20, u'w')))
+        << "the names were left too little room";
+    EXPECT_LE(dialog.frameGeometry().width(), dialog.screen()->availableGeometry().width());
 }
 
 TEST(FileDialogTest, SpeaksTheLanguageOfQtsTranslations)

@@ -139,4 +139,22 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsIgnoredWithOneLine)
     }
 }
 
+// Only a size with room in it is kept: a value edited into anything else counts as none.
+TEST_F(SettingsTest, TheWindowSizeIsKeptWhereItIsASize)
+{
+    {
+        Settings first(path("w.conf"));
+        EXPECT_FALSE(first.windowSize().isValid());
+        first.setWindowSize({800, 500});
+    }
+    EXPECT_EQ(Settings(path("w.conf")).windowSize(), QSize(800, 500));
+    for (const char* value : {"big", "@Size(0 500)", "@Size(-800 500)", "800x500"}) {
+        QFile file(path("edited.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[window]\nsize=") + value + '\n');
+        file.close();
+        EXPECT_FALSE(Settings(path("edited.conf")).windowSize().isValid()) << value;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "device/usbconnection.h"
 #include "record/recorder.h"
+#include "record/recordmessages.h"
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeusbapi.h"
 #include "window/common/messagebar.h"
@@ -8,6 +9,7 @@
 #include "window/record/recorddialog.h"
 #include "window/record/recordpanel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -97,7 +99,8 @@ TEST_F(RecordControlTest, TheToggleAsksForAFileAndShowsPlainlyThatTheRecordRuns)
     const QImage idle = button()->icon().pixmap(16).toImage();
     EXPECT_FALSE(idle.isNull());
     EXPECT_FALSE(button()->isChecked());
-    EXPECT_EQ(button()->toolTip(), QStringLiteral("Записывать всё, что приходит, в файл"));
+    EXPECT_EQ(button()->toolTip(),
+              QStringLiteral("Записывать всё, что приходит, в файл (Ctrl+Shift+R)"));
 
     QFile existing(path("r.bin"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -144,6 +147,26 @@ TEST_F(RecordControlTest, TheFormWithTimesStartsWithItsHeaderAndIsOfferedAgain)
     EXPECT_TRUE(
         QString::fromUtf8(record.readAll()).startsWith(QStringLiteral("==== Запись начата ")));
     expectOffered({path("t.log"), RecordFormat::TextWithTimes});
+}
+
+// The forms are offered by their names alone, and the one chosen is the record's.
+TEST_F(RecordControlTest, TheDialogOffersEachFormByItsNameAlone)
+{
+    makeWindow();
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    auto* forms = dialog()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(forms, nullptr);
+    const RecordFormat order[] = {RecordFormat::Text, RecordFormat::TextWithTimes,
+                                  RecordFormat::Raw};
+    ASSERT_EQ(forms->count(), 3);
+    for (int i = 2; i >= 0; --i) {
+        EXPECT_EQ(forms->itemText(i), recordmessages::formName(order[i]));
+        forms->setCurrentIndex(i);
+        emit forms->activated(i);
+        EXPECT_EQ(dialog()->target().format, order[i]) << forms->itemText(i).toStdString();
+    }
+    dialog()->reject();
 }
 
 TEST_F(RecordControlTest, ACancelledDialogStartsNothingAndTheFirstOfferIsNamedByTheTime)
@@ -258,6 +281,46 @@ TEST_F(RecordControlTest, AFailedRecordIsShownInTheMessageBarUntilClosed)
         << bar()->text().toStdString();
     barButton("messageClose")->click();
     EXPECT_FALSE(bar()->isVisible());
+    EXPECT_TRUE(panel()->text().isEmpty()) << "the failure stayed when its bar was closed";
+    EXPECT_TRUE(panel()->toolTip().isEmpty());
+}
+
+// Read and closed, a record that never started leaves the status bar with its bar.
+TEST_F(RecordControlTest, ARecordThatNeverStartedLeavesThePanelWithItsBar)
+{
+    makeWindow({path("missing/r.log"), RecordFormat::Text});
+    ASSERT_TRUE(bar()->isVisible());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись не начата: путь не найден"));
+    barButton("messageClose")->click();
+    EXPECT_TRUE(panel()->text().isEmpty());
+    EXPECT_TRUE(panel()->toolTip().isEmpty());
+}
+
+// A record the user stops says so for a few seconds in the panel's place; one that another
+// takes the place of says nothing, and the panel shows the new one.
+TEST_F(RecordControlTest, AStoppedRecordSaysSoInTheStatusBarForAWhile)
+{
+    makeWindow({path("first.log"), RecordFormat::Text});
+    auto* note = window_->findChild<QLabel*>(QStringLiteral("statusNote"));
+    ASSERT_NE(note, nullptr);
+    button()->click();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Запись остановлена: first.log"));
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisible(); }, 10'000)) << "stays for good";
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_TRUE(panel()->text().isEmpty());
+
+    startFromToolBar(path("second.log"), RecordFormat::Text);
+    emit window_->recorder().lostBytes(1);
+    barButton("messageAction")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    dialog()->selectFile(path("third.log"));
+    static_cast<QDialog*>(dialog())->accept();
+    QApplication::processEvents();
+    EXPECT_FALSE(note->isVisible()) << note->text().toStdString();
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(panel()->fullText(), QStringLiteral("Запись, текст: ") + path("third.log"));
 }
 
 // Drops are counted by the recorder; the window shows the count and warns once per record.
