@@ -52,6 +52,12 @@ void PlainTextLog::appendText(const QByteArray& bytes, LineTime /*time*/)
     insertLogText(logTextFromBytes(bytes));
 }
 
+void PlainTextLog::endLine()
+{
+    if (!atLineStart_)
+        insertLogText(kLineBreak);
+}
+
 void PlainTextLog::scrollToEnd()
 {
     if (batching_) {

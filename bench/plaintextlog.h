@@ -23,6 +23,7 @@ public:
     // The first log kept no times.
     void addLine(const QString& line, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
+    void endLine() override;
     void scrollToEnd() override;
     void clear() override;
 

@@ -29,6 +29,7 @@ class NullLog : public LogSink
 public:
     void addLine(const QString&, LineTime) override {}
     void appendText(const QByteArray&, LineTime) override {}
+    void endLine() override {}
     void scrollToEnd() override {}
     void clear() override {}
 };

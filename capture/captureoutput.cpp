@@ -28,6 +28,14 @@ void CaptureOutput::appendText(const QByteArray& bytes, LineTime time)
         file_.append(text_.text(bytes, time));
 }
 
+void CaptureOutput::endLine()
+{
+    if (format_ == RecordFormat::Raw)
+        return;
+    if (const QByteArray lineBreak = text_.endLine(); !lineBreak.isEmpty())
+        file_.append(lineBreak);
+}
+
 void CaptureOutput::received(QByteArrayView block)
 {
     if (format_ == RecordFormat::Raw)

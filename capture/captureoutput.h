@@ -24,6 +24,7 @@ public:
 
     void addLine(const QString& line, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
+    void endLine() override;
     // There is no view to scroll or clear.
     void scrollToEnd() override {}
     void clear() override {}

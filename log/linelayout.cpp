@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-LineLayout::LineLayout(QByteArrayView line, AnsiAttrs start, bool colours) : length_(line.size())
+LineLayout::LineLayout(QByteArrayView line, const AnsiParser& start, bool colours)
+    : length_(line.size())
 {
     // Most lines have neither TAB nor sequence: one run, with no look at each byte.
-    if (!line.contains('\t') && !(colours && line.contains(char(AnsiParser::kEscape)))) {
+    const bool sequences =
+        colours && (start.inSequence() || line.contains(char(AnsiParser::kEscape)));
+    if (!line.contains('\t') && !sequences) {
         if (!line.isEmpty())
-            runs_.push_back(
-                {0, line.size(), 0, line.size(), Kind::Text, colours ? start : AnsiAttrs()});
+            runs_.push_back({0, line.size(), 0, line.size(), Kind::Text,
+                             colours ? start.attrs() : AnsiAttrs()});
         width_ = line.size();
         return;
     }
-    AnsiParser parser(colours ? start : AnsiAttrs());
+    AnsiParser parser = colours ? start : AnsiParser();
     for (qsizetype column = 0; column < line.size(); ++column) {
         const unsigned char byte = static_cast<unsigned char>(line[column]);
         const bool shown = !colours || parser.feed(byte);

@@ -24,8 +24,10 @@ public:
         AnsiAttrs attrs;
     };
 
-    // The line's bytes, the colours at its start, and whether sequences are read (else shown).
-    LineLayout(QByteArrayView line, AnsiAttrs start, bool colours);
+    // The line's bytes, the sequence reader as it stands at its start (its colours, and the
+    // sequence a piece of a long line may start inside), and whether sequences are read (else
+    // shown).
+    LineLayout(QByteArrayView line, const AnsiParser& start, bool colours);
 
     const std::vector<Run>& runs() const { return runs_; }
     qsizetype width() const { return width_; }

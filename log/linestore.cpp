@@ -50,6 +50,17 @@ AnsiAttrs LineStore::startAttrs(std::uint64_t id) const
     return {std::uint8_t(attrs & 31), std::uint8_t(attrs >> 5 & 31), bool(attrs >> 10 & 1)};
 }
 
+AnsiParser LineStore::startParser(std::uint64_t id) const
+{
+    if (!(records_[id - firstId_].lengthFlags & kInSequence))
+        return AnsiParser(startAttrs(id));
+    const auto found = std::lower_bound(sequenceStarts_.begin(), sequenceStarts_.end(), id,
+                                        [](const std::pair<std::uint64_t, AnsiParser>& start,
+                                           std::uint64_t at) { return start.first < at; });
+    Q_ASSERT(found != sequenceStarts_.end() && found->first == id);
+    return found->second;
+}
+
 // As addLine row by row: each row after a break, or before one while the log ends with one.
 void LineStore::addLines(QByteArrayView rows, LineTime time)
 {
@@ -60,6 +71,13 @@ void LineStore::addLines(QByteArrayView rows, LineTime time)
     appendText(rows, time);
     if (atLineStart)
         appendText("\r\n", time);
+}
+
+void LineStore::endLine()
+{
+    // A line with a byte on it has its time already: the break needs none.
+    if (lengthOf(records_.back()) != 0)
+        appendText("\r\n", records_.back().time);
 }
 
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
@@ -105,6 +123,7 @@ void LineStore::clear()
     writeAt_ = 0;
     bytes_ = 0;
     parser_ = AnsiParser();
+    sequenceStarts_.clear();
     openLine(false);
 }
 
@@ -197,11 +216,17 @@ void LineStore::measure(Record& last, QByteArrayView bytes)
 void LineStore::openLine(bool continues)
 {
     // A piece of a long line has that line's time; any other line gets its own when it starts.
-    // A sequence left open at a line's end, even a piece's, is dropped; its colours go on.
+    // A sequence left open at a line's end is dropped, one at a piece's end goes on; the colours
+    // go on either way.
     const LineTime time = continues ? records_.back().time : 0;
-    parser_.endLine();
-    records_.push_back(
-        {std::uint32_t(writeAt_), continues ? kContinues : 0u, time, 0, packed(parser_.attrs())});
+    std::uint32_t flags = continues ? kContinues : 0u;
+    if (!continues) {
+        parser_.endLine();
+    } else if (parser_.inSequence()) {
+        sequenceStarts_.emplace_back(endId(), parser_);
+        flags |= kInSequence | kHasEscape;
+    }
+    records_.push_back({std::uint32_t(writeAt_), flags, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;
     keepWithinCaps();
 }
@@ -240,6 +265,8 @@ void LineStore::dropOldest()
     timeBeforeFirst_ = records_.front().time;
     records_.pop_front();
     ++firstId_;
+    while (!sequenceStarts_.empty() && sequenceStarts_.front().first < firstId_)
+        sequenceStarts_.pop_front();
     // Chunks that no line reaches into any more are kept for reuse: one spare is enough.
     const std::uint64_t firstUsed = addressOf(records_.front()) >> chunkShift_;
     while (chunks_.size() > 1 && firstChunk_ < firstUsed) {
@@ -276,6 +303,10 @@ std::unique_ptr<const LineStore> LineStore::snapshot(LogPosition from, LogPositi
                              chunks_.end());
     }
     copy->bytes_ = bytesOf(from.line, to.line);
+    for (const auto& start : sequenceStarts_) {
+        if (start.first >= from.line && start.first <= to.line)
+            copy->sequenceStarts_.push_back(start);
+    }
     return copy;
 }
 

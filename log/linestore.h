@@ -24,8 +24,9 @@
 // first byte (or, for an empty line, its break) arrived; the pieces of a long line keep the time of
 // its first. Each line also keeps the colours its escape sequences leave at its start and its width
 // in cells with TABs expanded and sequences hidden (linelayout.h), so wrapping needs no look at its
-// bytes. A line added whole (a separator, say) starts and leaves the default colours, as does a
-// clear.
+// bytes. A sequence that a piece's end cuts goes on in the next piece, which keeps where the reader
+// stood, so the view, copy and find read it whole as the record does. A line added whole (a
+// separator, say) starts and leaves the default colours, as does a clear.
 class LineStore
 {
 public:
@@ -47,6 +48,8 @@ public:
     // Rows of ASCII joined by CR LF, each as addLine puts it.
     void addLines(QByteArrayView rows, LineTime time = 0);
     void appendText(QByteArrayView bytes, LineTime time = 0);
+    // A break after the open line unless it is empty: what comes next starts a line.
+    void endLine();
     void clear();
 
     // Lines are firstId() up to endId() - 1; there is always at least one, the open last line.
@@ -69,14 +72,17 @@ public:
     std::optional<LineTime> timeBefore(std::uint64_t id) const;
     // Whether line id arrived on another local day than the line before it.
     bool startsDay(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kNewDay; }
-    // Whether line id holds a TAB, an ESC; its colours at its start; its width with TABs expanded
-    // and escape sequences hidden.
+    // Whether line id holds a TAB, bytes of an escape sequence (an ESC, or the rest of a sequence
+    // the piece before began); its colours at its start; the sequence reader as it stands at its
+    // start: those colours and, where a piece starts inside a sequence, that sequence so far; its
+    // width with TABs expanded and escape sequences hidden.
     bool hasTab(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kHasTab; }
     bool hasEscape(std::uint64_t id) const
     {
         return records_[id - firstId_].lengthFlags & kHasEscape;
     }
     AnsiAttrs startAttrs(std::uint64_t id) const;
+    AnsiParser startParser(std::uint64_t id) const;
     qsizetype cells(std::uint64_t id) const { return records_[id - firstId_].cells; }
 
     // What goes before line id where the text takes the line from its start (a time, say).
@@ -105,7 +111,8 @@ private:
     static constexpr std::uint32_t kNewDay = 1u << 30;
     static constexpr std::uint32_t kHasTab = 1u << 29;
     static constexpr std::uint32_t kHasEscape = 1u << 28;
-    static constexpr std::uint32_t kLengthMask = kHasEscape - 1;
+    static constexpr std::uint32_t kInSequence = 1u << 27; // starts inside a sequence
+    static constexpr std::uint32_t kLengthMask = kInSequence - 1;
     static std::size_t lengthOf(const Record& record) { return record.lengthFlags & kLengthMask; }
 
     // Gives the open line its time when the first thing arrives on it.
@@ -142,4 +149,7 @@ private:
     LocalTimes localTimes_;
     QDate lastDay_;     // of the last line given a time
     AnsiParser parser_; // where the open line's bytes leave the sequences
+    // The reader at the start of each piece kept that starts inside a sequence, oldest first: few
+    // lines are longer than a piece, fewer cut there.
+    std::deque<std::pair<std::uint64_t, AnsiParser>> sequenceStarts_;
 };

@@ -7,6 +7,12 @@ namespace
 {
 constexpr qint64 kSecond = 1000;
 
+qint64 secondOf(LineTime time)
+{
+    // Rounded down, also before 1970.
+    return time >= 0 ? time / kSecond : (time - (kSecond - 1)) / kSecond;
+}
+
 void appendMilliseconds(QString& text, qint64 milliseconds)
 {
     text += QChar(u'0' + int(milliseconds / 100));
@@ -17,8 +23,8 @@ void appendMilliseconds(QString& text, qint64 milliseconds)
 
 void LocalTimes::convert(LineTime time)
 {
-    // Rounded down, also before 1970: a second's local time is one conversion.
-    const qint64 second = time >= 0 ? time / kSecond : (time - (kSecond - 1)) / kSecond;
+    // A second's local time is one conversion.
+    const qint64 second = secondOf(time);
     if (converted_ && second == second_)
         return;
     // A change of the UTC offset falls on a whole second, so all of a second reads alike.
@@ -49,6 +55,31 @@ QString LocalTimes::dateText(LineTime time)
 QString LocalTimes::dayLine(LineTime time)
 {
     return QStringLiteral("==== %1 ====").arg(dateText(time));
+}
+
+int LocalTimes::offsetFromUtc(LineTime time)
+{
+    // Asked for every line a record writes; the offset changes on a whole second.
+    const qint64 second = secondOf(time);
+    if (!offsetKnown_ || second != offsetSecond_) {
+        offset_ = QDateTime::fromMSecsSinceEpoch(second * kSecond).offsetFromUtc();
+        offsetSecond_ = second;
+        offsetKnown_ = true;
+    }
+    return offset_;
+}
+
+QString LocalTimes::offsetText(int offsetFromUtc)
+{
+    const int minutes = std::abs(offsetFromUtc) / 60;
+    return QString::asprintf("%c%02d:%02d", offsetFromUtc < 0 ? '-' : '+', minutes / 60,
+                             minutes % 60);
+}
+
+QString LocalTimes::offsetLine(LineTime time)
+{
+    return QStringLiteral("==== %1, UTC%2 ====")
+        .arg(dateText(time), offsetText(offsetFromUtc(time)));
 }
 
 QString LocalTimes::timeOfDay(LineTime time)

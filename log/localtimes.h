@@ -22,6 +22,13 @@ public:
     static QString sincePrevious(LineTime delta);
     // The line a text puts before the first line of a new day: "==== 2024-03-12 ====".
     QString dayLine(LineTime time);
+    // The local offset from UTC at time, in seconds.
+    int offsetFromUtc(LineTime time);
+    // "+03:00", "-09:30".
+    static QString offsetText(int offsetFromUtc);
+    // The line a record puts before the first line after the offset changed, which says the day
+    // too: "==== 2024-10-27, UTC+01:00 ====".
+    QString offsetLine(LineTime time);
 
 private:
     void convert(LineTime time);
@@ -33,4 +40,8 @@ private:
     QDate date_;
     LineTime dayStart_ = 0;
     LineTime dayEnd_ = 0;
+    // The second whose offset was last asked for, and the offset.
+    qint64 offsetSecond_ = 0;
+    bool offsetKnown_ = false;
+    int offset_ = 0;
 };

@@ -17,6 +17,12 @@ void LogModel::appendText(const QByteArray& bytes, LineTime /*time*/)
     text_ += logTextFromBytes(bytes);
 }
 
+void LogModel::endLine()
+{
+    if (!text_.isEmpty() && !text_.endsWith(kLineBreak))
+        text_ += kLineBreak;
+}
+
 void LogModel::scrollToEnd()
 {
     ++scrollCount_;

@@ -10,6 +10,7 @@ public:
     // The text only: the times are the line store's to keep.
     void addLine(const QString& line, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
+    void endLine() override;
     void scrollToEnd() override;
     void clear() override;
 

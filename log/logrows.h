@@ -45,7 +45,7 @@ public:
     }
     LineLayout layoutOf(std::uint64_t line) const
     {
-        return LineLayout(store_.line(line), store_.startAttrs(line), colours_);
+        return LineLayout(store_.line(line), store_.startParser(line), colours_);
     }
     // from moved by delta rows (down when positive), kept between the first and the last row.
     RowAnchor moved(RowAnchor from, qsizetype delta) const;

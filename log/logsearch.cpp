@@ -43,7 +43,7 @@ std::vector<std::pair<qsizetype, qsizetype>> LogSearch::matchesIn(const LineStor
     // The line as it shows, and the column each byte of it comes from.
     shown_.resize(0);
     shownColumns_.clear();
-    AnsiParser parser(store.startAttrs(id));
+    AnsiParser parser = store.startParser(id);
     for (qsizetype column = 0; column < line.size(); ++column) {
         if (parser.feed(static_cast<unsigned char>(line[column]))) {
             shown_.append(line[column]);

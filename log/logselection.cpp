@@ -70,7 +70,7 @@ std::pair<LogPosition, LogPosition> LogSelection::unitAt(const LineStore& store,
     // The letters of a colour sequence are no part of the word beside it.
     const std::optional<LineLayout> layout =
         sequencesHidden_ && store.hasEscape(at.line)
-            ? std::optional(LineLayout(line, store.startAttrs(at.line), true))
+            ? std::optional(LineLayout(line, store.startParser(at.line), true))
             : std::nullopt;
     const auto inWord = [&](qsizetype column) {
         return isWordByte(line[column]) && !(layout && layout->isHidden(column));

@@ -32,6 +32,10 @@ public:
     }
     // Appends a block as the device sent it (Windows-1251 bytes); see logtext.h for the rules.
     virtual void appendText(const QByteArray& bytes, LineTime time) = 0;
+    // Appends a CR LF unless the log is empty or ends with one, so that what follows starts a
+    // line of its own (after a separator, say). Each log looks at its own end: a record may have
+    // started, or a view been cleared, where another log is mid-line.
+    virtual void endLine() = 0;
     virtual void scrollToEnd() = 0;
     virtual void clear() = 0;
     // Every block exactly as received, before it is shown; only a record keeps it.

@@ -123,7 +123,7 @@ QByteArrayView StoreText::shownBytes(std::uint64_t id, qsizetype begin, qsizetyp
 {
     const QByteArrayView bytes = store_.line(id);
     scratch.resize(0);
-    AnsiParser parser(store_.startAttrs(id));
+    AnsiParser parser = store_.startParser(id);
     for (qsizetype column = 0; column < stop; ++column) {
         if (parser.feed(static_cast<unsigned char>(bytes[column])) && column >= begin)
             scratch.append(bytes[column]);

@@ -131,6 +131,16 @@ void Recorder::appendText(const QByteArray& bytes, LineTime time)
         file_->append(text_.text(bytes, time));
 }
 
+void Recorder::endLine()
+{
+    log_.endLine();
+    std::lock_guard lock(mutex_);
+    if (!recordsText())
+        return;
+    if (const QByteArray lineBreak = text_.endLine(); !lineBreak.isEmpty())
+        file_->append(lineBreak);
+}
+
 void Recorder::received(QByteArrayView block)
 {
     log_.received(block);

@@ -3,26 +3,13 @@
 #include "log/logtext.h"
 #include "log/windows1251.h"
 
-#include <QDateTime>
-#include <cstdlib>
-
-namespace
-{
-// "+03:00", "-09:30": the local offset from UTC at time.
-QString utcOffset(LineTime time)
-{
-    const int offset = QDateTime::fromMSecsSinceEpoch(time).offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-}
-} // namespace
-
 QByteArray RecordText::header(LineTime time)
 {
+    offset_ = localTimes_.offsetFromUtc(time);
     const QString text =
         QStringLiteral("==== Запись начата %1 %2 UTC%3, Quellon Debug Terminal %4 ====\n")
-            .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time), utcOffset(time),
-                 QStringLiteral(QUELLON_VERSION));
+            .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time),
+                 LocalTimes::offsetText(offset_), QStringLiteral(QUELLON_VERSION));
     day_ = localTimes_.date(time);
     // An existing file that ends mid-line keeps that line; the header goes on a line of its own.
     const bool wasAtLineStart = atLineStart_;
@@ -34,9 +21,15 @@ QString RecordText::lineStart(LineTime time)
 {
     QString start;
     const QDate day = localTimes_.date(time);
-    if (day_.isValid() && day != day_)
+    const int offset = localTimes_.offsetFromUtc(time);
+    // Where daylight saving time ends, 02:00 comes after 02:59: the new offset says so. A change
+    // on a new day names both in one line.
+    if (day_.isValid() && offset != offset_)
+        start = localTimes_.offsetLine(time) + u'\n';
+    else if (day_.isValid() && day != day_)
         start = localTimes_.dayLine(time) + u'\n';
     day_ = day;
+    offset_ = offset;
     if (withTimes_)
         start += localTimes_.timeOfDay(time) + u' ';
     return start;
@@ -49,6 +42,15 @@ QByteArray RecordText::line(const QString& line, LineTime time)
     parser_ = AnsiParser();
     const QString text = lineStart(time) + line;
     return (atLineStart_ ? text + u'\n' : u'\n' + text).toUtf8();
+}
+
+QByteArray RecordText::endLine()
+{
+    if (atLineStart_)
+        return {};
+    atLineStart_ = true;
+    parser_.endLine();
+    return QByteArrayLiteral("\n");
 }
 
 QByteArray RecordText::text(const QByteArray& deviceBytes, LineTime time)

@@ -10,8 +10,10 @@
 
 // Turns the worker's log operations into the text a record keeps: the log's own text, in UTF-8
 // with LF line breaks, lines whole, and, in the form with times, each line after the time it
-// arrived. A record starts with a line saying when and by what it was started, and a line with
-// the date goes before the first line of every new day, so a long record can be read on its own.
+// arrived. A record starts with a line saying when (with the offset from UTC) and by what it was
+// started, a line with the date goes before the first line of every new day, and one with the
+// date and the new offset before the first line after the offset changed (daylight saving time),
+// so a long record can be read on its own.
 // It follows the record's own end, not the view's, so a cleared view or an existing file that
 // ends mid-line still gets its line breaks right.
 class RecordText
@@ -29,9 +31,12 @@ public:
     QByteArray header(LineTime time);
     QByteArray line(const QString& line, LineTime time);
     QByteArray text(const QByteArray& deviceBytes, LineTime time);
+    // A break unless the record is at a line's start, as the log's endLine.
+    QByteArray endLine();
 
 private:
-    // What goes before a line that starts at time: the date if the day changed, and its time.
+    // What goes before a line that starts at time: the date if the day changed, with the offset
+    // if that changed, and its time.
     QString lineStart(LineTime time);
 
     bool atLineStart_;
@@ -40,4 +45,5 @@ private:
     AnsiParser parser_;
     LocalTimes localTimes_;
     QDate day_;
+    int offset_ = 0; // from UTC, in seconds, where the last line started; day_ says if known
 };

@@ -74,6 +74,9 @@ void LogFormatter::separateGap(QChar fill, std::chrono::steady_clock::time_point
     if (!lastBlockTime_ || now - *lastBlockTime_ > kGapThreshold) {
         const QString fillText(kFillLength, fill);
         log_.addLine(fillText + timeText_(time) + fillText, time);
+        // The separator stands alone: what follows starts a line of its own, also where the
+        // log did not end with a break (the described rule let the text continue it).
+        log_.endLine();
     }
     lastBlockTime_ = now;
 }

@@ -8,7 +8,7 @@
 
 // One call the worker made on the log or the status bar, carried as a value to the window thread.
 struct LogOperation {
-    enum class Kind { AddLine, AddLines, AppendText, ScrollToEnd, Clear, SetStatusText };
+    enum class Kind { AddLine, AddLines, AppendText, EndLine, ScrollToEnd, Clear, SetStatusText };
 
     Kind kind;
     QString text;      // AddLine, SetStatusText

@@ -199,6 +199,9 @@ void MainWindow::applyBatch(const LogBatch& batch)
         case LogOperation::Kind::AppendText:
             logView_->appendText(operation.bytes, operation.time);
             break;
+        case LogOperation::Kind::EndLine:
+            logView_->endLine();
+            break;
         case LogOperation::Kind::ScrollToEnd:
             logView_->scrollToEnd();
             break;

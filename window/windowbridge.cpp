@@ -28,6 +28,11 @@ void WindowBridge::appendText(const QByteArray& bytes, LineTime time)
     push({LogOperation::Kind::AppendText, {}, bytes, time});
 }
 
+void WindowBridge::endLine()
+{
+    push({LogOperation::Kind::EndLine, {}, {}});
+}
+
 void WindowBridge::scrollToEnd()
 {
     push({LogOperation::Kind::ScrollToEnd, {}, {}});

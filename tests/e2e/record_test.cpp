@@ -202,6 +202,47 @@ TEST_P(RecordFormatE2ETest, RecordsTheStreamAppendedToAnExistingFile)
     }
 }
 
+// A prompt without a line break, a pause, a line; then a pause inside a line. Each separator
+// stands on a line of its own and the text after it starts a line, in the record and in the
+// log, so that a script's grep '^Reading' finds the line (the described behaviour glued it to
+// the separator).
+TEST_P(RecordFormatE2ETest, ASeparatorNeverSwallowsTheTextAfterIt)
+{
+    startWindow({path("r"), GetParam()});
+    send("prompt> ", QStringLiteral("prompt> "));
+    send("Reading 24: 21.7 C\r\nDONE PA", QStringLiteral("DONE PA"));
+    send("SSED\r\n", QStringLiteral("SSED"));
+    const QString log = logText();
+    window_->close();
+
+    const QByteArray record = contents(path("r"));
+    if (GetParam() == RecordFormat::Raw) {
+        EXPECT_EQ(record, sent_);
+        return;
+    }
+    const QString time = GetParam() == RecordFormat::TextWithTimes ? kLineTime : QString();
+    const QStringList lines{kTextSeparator,
+                            QStringLiteral("prompt> "),
+                            kTextSeparator,
+                            QStringLiteral("Reading 24: 21\\.7 C"),
+                            QStringLiteral("DONE PA"),
+                            kTextSeparator,
+                            QStringLiteral("SSED"),
+                            QString()};
+    const QString text = QString::fromUtf8(record);
+    const QString expected = kHeader + u'\n' + time + lines.join(u'\n' + time);
+    EXPECT_TRUE(
+        QRegularExpression(u'^' + expected.chopped(time.size()) + u'$').match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(?m)^") + time + QStringLiteral("Reading 24"))
+                    .match(text)
+                    .hasMatch());
+    // The view's text (what copy and save give) has the same lines.
+    const QString viewLines = lines.join(u'\n');
+    EXPECT_TRUE(QRegularExpression(u'^' + viewLines + u'$').match(log).hasMatch())
+        << log.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RecordFormatE2ETest,
                          testing::Values(RecordFormat::Text, RecordFormat::TextWithTimes,
                                          RecordFormat::Raw),

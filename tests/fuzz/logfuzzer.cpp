@@ -97,6 +97,12 @@ public:
         for (CheckedStore& checked : stores)
             checked.store.appendText(bytes, time);
     }
+    void endLine() override
+    {
+        model.endLine();
+        for (CheckedStore& checked : stores)
+            checked.store.endLine();
+    }
     void scrollToEnd() override { model.scrollToEnd(); }
     void clear() override
     {
@@ -138,8 +144,12 @@ struct Run {
 
     void separateGap(QChar fill)
     {
-        if (!lastBlock || now - *lastBlock > 200ms)
-            expectLine(QString(16, fill) + kTime + QString(16, fill));
+        if (!lastBlock || now - *lastBlock > 200ms) {
+            const QString separator = QString(16, fill) + kTime + QString(16, fill);
+            reference.addSeparator(separator);
+            for (CheckedStore& checked : logs.stores)
+                checked.reference.addSeparator(separator, wallTime());
+        }
         lastBlock = now;
         ++blocks;
     }

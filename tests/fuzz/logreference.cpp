@@ -53,6 +53,13 @@ void LogReference::addLine(const QString& line)
         text_ += kBreak + line;
 }
 
+void LogReference::addSeparator(const QString& line)
+{
+    if (!text_.isEmpty() && !text_.endsWith(kBreak))
+        text_ += kBreak;
+    text_ += line + kBreak;
+}
+
 void LogReference::appendBlockAsText(const QByteArray& block)
 {
     text_ += decodedWindows1251(withBreaksMended(block));

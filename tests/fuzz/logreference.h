@@ -10,6 +10,9 @@ class LogReference
 {
 public:
     void addLine(const QString& line);
+    // A separator stands on a line of its own, with a break before and after it (none before
+    // in an empty log or after a break).
+    void addSeparator(const QString& line);
     void appendBlockAsText(const QByteArray& block);
     void clear() { text_.clear(); }
 

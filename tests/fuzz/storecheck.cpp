@@ -152,8 +152,11 @@ std::vector<Piece> between(const std::vector<Piece>& kept, LogPosition from, Log
             piece.id == from.line ? std::min(from.column, piece.bytes.size()) : 0;
         const qsizetype end =
             piece.id == to.line ? std::min(to.column, piece.bytes.size()) : piece.bytes.size();
-        cut.push_back({piece.id, piece.bytes.sliced(begin, std::max<qsizetype>(end - begin, 0)),
-                       piece.continues, piece.time, piece.newDay});
+        const qsizetype length = std::max<qsizetype>(end - begin, 0);
+        cut.push_back({piece.id, piece.bytes.sliced(begin, length), piece.continues, piece.time,
+                       piece.newDay,
+                       std::vector<bool>(piece.hidden.begin() + begin,
+                                         piece.hidden.begin() + begin + length)});
     }
     return cut;
 }
@@ -195,6 +198,19 @@ void checkStoreTextAndRows(const LineStore& store, const std::vector<Piece>& kep
     if (store.text(from, to) != joinedText(between(kept, from, to)))
         fuzzFailure("the store's text between two places", store.text(from, to),
                     joinedText(between(kept, from, to)));
+    // With the sequences hidden, as copy gives the text while colours are shown: a sequence a
+    // piece's end cuts is hidden whole, as in the line read at once.
+    if (store.text(store.start(), store.end(), {}, true) != joinedText(kept, true))
+        fuzzFailure("the store's text without sequences",
+                    store.text(store.start(), store.end(), {}, true), joinedText(kept, true));
+    if (store.text(from, to, {}, true) != joinedText(between(kept, from, to), true))
+        fuzzFailure("the store's text without sequences between two places",
+                    store.text(from, to, {}, true), joinedText(between(kept, from, to), true));
+    for (const Piece& piece : kept) {
+        if (store.cells(piece.id) != cellsOf(piece))
+            fuzzFailure(qPrintable(QStringLiteral("the cells of piece %1").arg(piece.id)),
+                        QString::number(store.cells(piece.id)), QString::number(cellsOf(piece)));
+    }
     for (const qsizetype width : {1, 3, 7}) {
         // Without colours: the reference lays out TABs, and no escape sequence.
         const LogRows rows(store, width, LineTimes::Hidden, false);

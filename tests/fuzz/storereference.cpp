@@ -1,5 +1,6 @@
 #include "tests/fuzz/storereference.h"
 
+#include "log/ansiparser.h"
 #include "tests/fuzz/logreference.h"
 
 #include <QDateTime>
@@ -49,6 +50,12 @@ void StoreReference::addLine(const QString& line, LineTime time)
     appendText(lines_.back().bytes.isEmpty() ? bytes + "\r\n" : "\r\n" + bytes, time);
 }
 
+void StoreReference::addSeparator(const QString& line, LineTime time)
+{
+    const QByteArray bytes = windows1251Letters(line) + "\r\n";
+    appendText(lines_.back().bytes.isEmpty() ? bytes : "\r\n" + bytes, time);
+}
+
 void StoreReference::appendText(const QByteArray& block, LineTime time)
 {
     // After mending, every CR starts a CR LF break; NULs are gone.
@@ -93,28 +100,48 @@ std::vector<StoreReference::Piece> StoreReference::kept() const
     std::uint64_t nextId = idsBeforeLastLine_ + piecesOf(lines_.back().bytes);
     for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
         const QByteArray& text = line->bytes;
+        // Which bytes a terminal reading the whole line takes as sequences; a line starts
+        // outside one, and the colours do not change which bytes are hidden.
+        std::vector<bool> hidden;
+        AnsiParser parser;
+        for (const char byte : text)
+            hidden.push_back(!parser.feed(static_cast<unsigned char>(byte)));
         for (std::size_t piece = piecesOf(text); piece-- > 0;) {
+            const qsizetype start = qsizetype(piece * pieceLength_);
             const QByteArrayView view = QByteArrayView(text).sliced(
-                qsizetype(piece * pieceLength_),
-                qMin(qsizetype(pieceLength_), text.size() - qsizetype(piece * pieceLength_)));
+                start, qMin(qsizetype(pieceLength_), text.size() - start));
             bytes += std::size_t(view.size());
             const bool fits = newestFirst.size() < maxLines_ && bytes <= maxBytes_;
             if (!fits && !newestFirst.empty())
                 return {newestFirst.rbegin(), newestFirst.rend()};
             newestFirst.push_back(
-                {--nextId, view, piece > 0, line->time, piece == 0 && line->newDay});
+                {--nextId, view, piece > 0, line->time, piece == 0 && line->newDay,
+                 std::vector<bool>(hidden.begin() + start, hidden.begin() + start + view.size())});
         }
     }
     return {newestFirst.rbegin(), newestFirst.rend()};
 }
 
-QString joinedText(const std::vector<StoreReference::Piece>& pieces)
+QString joinedText(const std::vector<StoreReference::Piece>& pieces, bool withoutSequences)
 {
     QByteArray text;
     for (const StoreReference::Piece& piece : pieces) {
         if (&piece != &pieces.front() && !piece.continues)
             text += '\n';
-        text += piece.bytes;
+        for (qsizetype at = 0; at < piece.bytes.size(); ++at) {
+            if (!withoutSequences || !piece.hidden[std::size_t(at)])
+                text += piece.bytes[at];
+        }
     }
     return decodedWindows1251(text);
+}
+
+qsizetype cellsOf(const StoreReference::Piece& piece)
+{
+    qsizetype cells = 0;
+    for (qsizetype at = 0; at < piece.bytes.size(); ++at) {
+        if (!piece.hidden[std::size_t(at)])
+            cells = piece.bytes[at] == '\t' ? (cells / 8 + 1) * 8 : cells + 1;
+    }
+    return cells;
 }

@@ -23,11 +23,16 @@ public:
         bool continues; // goes on from the piece before, no break between them
         std::optional<LineTime> time;
         bool newDay; // its line arrived on another local day than the line before
+        // For each byte, whether it belongs to an escape sequence, read over the whole line:
+        // a sequence a piece's end cuts goes on in the next.
+        std::vector<bool> hidden;
     };
 
     StoreReference(std::size_t maxLines, std::size_t maxBytes, std::size_t pieceLength);
 
     void addLine(const QString& line, LineTime time);
+    // A line with a break after it, and one before it unless the last line is empty.
+    void addSeparator(const QString& line, LineTime time);
     void appendText(const QByteArray& block, LineTime time);
     void clear();
 
@@ -52,5 +57,9 @@ private:
     std::uint64_t idsBeforeLastLine_ = 0; // every piece ever made before the last line's first
 };
 
-// The text of pieces as the log reads: lines joined by LF, continuing pieces without a break.
-QString joinedText(const std::vector<StoreReference::Piece>& pieces);
+// The text of pieces as the log reads: lines joined by LF, continuing pieces without a break;
+// without the bytes of escape sequences where withoutSequences.
+QString joinedText(const std::vector<StoreReference::Piece>& pieces, bool withoutSequences = false);
+// A piece's width with escape sequences hidden: a TAB to the next multiple of 8 cells from the
+// piece's start, every other byte shown one cell.
+qsizetype cellsOf(const StoreReference::Piece& piece);

@@ -3,8 +3,10 @@
 #include "log/logsearch.h"
 #include "record/recordtext.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ std::string shownRuns(const LineStore& store)
         if (id > store.firstId())
             shown += '\n';
         const QByteArrayView line = store.line(id);
-        const LineLayout layout(line, store.startAttrs(id), true);
+        const LineLayout layout(line, store.startParser(id), true);
         EXPECT_EQ(store.cells(id), layout.width()) << id;
         for (const LineLayout::Run& run : layout.runs()) {
             if (run.kind == LineLayout::Kind::Hidden)
@@ -166,7 +168,7 @@ TEST(AnsiColoursTest, TabStopsCountTheCellsShown)
          }) {
         SCOPED_TRACE(c.line);
         const QByteArrayView line(c.line);
-        const LineLayout layout(line, {}, c.colours);
+        const LineLayout layout(line, AnsiParser(), c.colours);
         EXPECT_EQ(layout.width(), c.width);
         for (qsizetype column = 0; column <= line.size(); ++column)
             EXPECT_EQ(layout.cellOf(column), c.cells[std::size_t(column)]) << column;
@@ -175,7 +177,7 @@ TEST(AnsiColoursTest, TabStopsCountTheCellsShown)
         }
     }
     // A click in a TAB's left half is before it, in its right half after it.
-    const LineLayout layout("a\tb", {}, true);
+    const LineLayout layout("a\tb", AnsiParser(), true);
     EXPECT_EQ(layout.columnAt(2.0), std::pair(qsizetype(1), false));
     EXPECT_EQ(layout.columnAt(6.0), std::pair(qsizetype(1), true));
     EXPECT_EQ(layout.columnAt(8.2), std::pair(qsizetype(2), false));
@@ -209,5 +211,152 @@ TEST(AnsiColoursTest, SearchFindsTheTextAsItShows)
     search.scan(store, std::chrono::seconds(1));
     EXPECT_EQ(search.count(), 2u);
 }
+
+// What a store shows with colours, piece by piece: every byte shown, with its colours where they
+// change, a line's pieces joined without a break. Each piece's width is what its layout gives.
+std::string shownBytes(const LineStore& store)
+{
+    std::string shown;
+    AnsiAttrs attrs;
+    for (std::uint64_t id = store.firstId(); id <= store.lastId(); ++id) {
+        if (id > store.firstId() && !store.continuesPrevious(id))
+            shown += '\n';
+        const QByteArrayView line = store.line(id);
+        const LineLayout layout(line, store.startParser(id), true);
+        EXPECT_EQ(store.cells(id), layout.width()) << id;
+        for (const LineLayout::Run& run : layout.runs()) {
+            if (run.kind == LineLayout::Kind::Hidden)
+                continue;
+            if (run.attrs != attrs)
+                shown += '<' + std::to_string(run.attrs.foreground) + '.' +
+                         std::to_string(run.attrs.background) + '.' +
+                         std::to_string(int(run.attrs.bold)) + '>';
+            attrs = run.attrs;
+            shown += line.sliced(run.column, run.bytes).toByteArray().toStdString();
+        }
+    }
+    return shown;
+}
+
+// The place offset bytes into the log's first line, which may run over several pieces.
+LogPosition placeOf(const LineStore& store, qsizetype offset)
+{
+    std::uint64_t id = store.firstId();
+    while (offset >= store.line(id).size() && id < store.lastId() &&
+           store.continuesPrevious(id + 1))
+        offset -= store.line(id++).size();
+    return {id, offset};
+}
+
+// And back: how many bytes into the first line a place in it is.
+qsizetype offsetOf(const LineStore& store, LogPosition at)
+{
+    qsizetype offset = at.column;
+    for (std::uint64_t id = store.firstId(); id < at.line; ++id)
+        offset += store.line(id).size();
+    return offset;
+}
+
+// Where a query of one byte is found, as offsets into the first line, and the matches after it.
+std::vector<qsizetype> found(const LineStore& store, char byte, std::size_t* count)
+{
+    LogSearch search;
+    search.setQuery(QString(QChar::fromLatin1(byte)), true);
+    search.scan(store, std::chrono::seconds(10));
+    *count = search.count();
+    std::vector<qsizetype> offsets;
+    for (std::uint64_t id = store.firstId(); id <= store.lastId(); ++id) {
+        if (id > store.firstId() && !store.continuesPrevious(id))
+            break;
+        for (const auto& [from, to] : search.matchesIn(store, id))
+            offsets.push_back(offsetOf(store, {id, from}));
+    }
+    return offsets;
+}
+
+struct CutCase {
+    const char* name;
+    std::size_t piece;
+    std::size_t sequences; // how many of the table's sequences: a long line costs its length
+};
+
+void PrintTo(const CutCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class SequenceAcrossPieces : public testing::TestWithParam<CutCase>
+{
+};
+
+// A line longer than a piece is kept in pieces; an escape sequence whose bytes a piece's end cuts
+// is still one sequence: for a sequence starting at every place around the cut, the colours and
+// widths the view lays out, the text copy gives (from the start and from every place around the
+// cut), and what find finds are those of the same line kept whole, and the record's text.
+TEST_P(SequenceAcrossPieces, ReadsAsTheSameLineKeptWhole)
+{
+    const qsizetype piece = qsizetype(GetParam().piece);
+    // The first two also in the line as long as the store cuts it.
+    const std::vector<std::string> sequences{"\x1b[31m",
+                                             "\x1b]0;title\x07",
+                                             "\x1b[1;32m",
+                                             "\x1b[38;5;196m",
+                                             "\x1b[?25l",
+                                             "\x1b]2;t\x1b\\",
+                                             "\x1b(B",
+                                             "\x1b"
+                                             "7",
+                                             "\x1b\x1b[35m"};
+    for (const std::string& sequence :
+         std::span(sequences).first(std::min(sequences.size(), GetParam().sequences))) {
+        for (qsizetype start = piece - qsizetype(sequence.size()) - 1; start <= piece + 1;
+             ++start) {
+            SCOPED_TRACE(QByteArray::fromStdString(sequence).toPercentEncoding().toStdString() +
+                         " at " + std::to_string(start));
+            // The colours the sequence sets carry on to the next line.
+            const QByteArray line =
+                QByteArray(start, '.') + QByteArray::fromStdString(sequence) + "after\r\nnext\r\n";
+            LineStore cut(100, 1u << 24, std::size_t(piece), std::size_t(piece));
+            LineStore whole(100, 1u << 24, 1u << 20, 1u << 20);
+            RecordText record;
+            record.setSequencesHidden(true);
+            QByteArray recorded;
+            for (qsizetype at = 0; at < line.size(); at += 64) {
+                cut.appendText(line.sliced(at, std::min<qsizetype>(64, line.size() - at)));
+                whole.appendText(line.sliced(at, std::min<qsizetype>(64, line.size() - at)));
+                recorded +=
+                    record.text(line.sliced(at, std::min<qsizetype>(64, line.size() - at)), 0);
+            }
+            ASSERT_TRUE(cut.continuesPrevious(cut.firstId() + 1)) << "the line was not cut";
+
+            EXPECT_EQ(shownBytes(cut), shownBytes(whole));
+            const QString text = whole.text(whole.start(), whole.end(), {}, true);
+            EXPECT_EQ(cut.text(cut.start(), cut.end(), {}, true).toStdString(), text.toStdString());
+            EXPECT_EQ(text.toStdString(), recorded.toStdString());
+            for (qsizetype from = start - 1; from <= start + qsizetype(sequence.size()) + 1;
+                 ++from) {
+                EXPECT_EQ(cut.text(placeOf(cut, from), cut.end(), {}, true).toStdString(),
+                          whole.text(placeOf(whole, from), whole.end(), {}, true).toStdString())
+                    << "from " << from;
+            }
+            QByteArray bytes = line;
+            std::sort(bytes.begin(), bytes.end());
+            bytes.erase(std::unique(bytes.begin(), bytes.end()), bytes.end());
+            for (const char byte : bytes) {
+                if (byte == '\r' || byte == '\n' || byte == '\x1b' || byte == '.')
+                    continue;
+                std::size_t cutCount = 0;
+                std::size_t wholeCount = 0;
+                EXPECT_EQ(found(cut, byte, &cutCount), found(whole, byte, &wholeCount)) << byte;
+                EXPECT_EQ(cutCount, wholeCount) << byte;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SequenceAcrossPieces,
+                         testing::Values(CutCase{"small", 16, 100},
+                                         CutCase{"asKept", LineStore::kDefaultMaxPiece, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,7 +18,7 @@ namespace
 {
 
 struct Step {
-    enum Kind { Line, Text, Clear } kind;
+    enum Kind { Line, Text, EndLine, Clear } kind;
     std::string data;
 };
 
@@ -39,6 +39,8 @@ template <typename Log> void play(const std::vector<Step>& steps, Log& log)
             log.addLine(QString::fromStdString(step.data), 0);
         else if (step.kind == Step::Text)
             log.appendText(QByteArray::fromStdString(step.data), 0);
+        else if (step.kind == Step::EndLine)
+            log.endLine();
         else
             log.clear();
     }
@@ -77,7 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"onlyNuls", {{Step::Text, "\0\0"s}, {Step::Line, "x"}}},
         RuleCase{"windows1251", {{Step::Text, "\xC6\x88\xB9\x98\xA8\xB8"}, {Step::Line, "Жё"}}},
         RuleCase{"clearInTheMiddle",
-                 {{Step::Text, "abc"}, {Step::Clear, ""}, {Step::Line, "x"}, {Step::Text, "y"}}}),
+                 {{Step::Text, "abc"}, {Step::Clear, ""}, {Step::Line, "x"}, {Step::Text, "y"}}},
+        // A separator: a line, then the end of it; text after it starts a line of its own.
+        RuleCase{
+            "separatorAfterTextWithoutBreak",
+            {{Step::Text, "abc"}, {Step::Line, "sep"}, {Step::EndLine, ""}, {Step::Text, "def"}}},
+        RuleCase{"separatorAfterTextWithBreak",
+                 {{Step::Text, "abc\r\n"},
+                  {Step::Line, "sep"},
+                  {Step::EndLine, ""},
+                  {Step::Text, "def"}}},
+        RuleCase{"endLineOnEmptyLogAndTwice",
+                 {{Step::EndLine, ""},
+                  {Step::Text, "a"},
+                  {Step::EndLine, ""},
+                  {Step::EndLine, ""},
+                  {Step::Text, "b\r"},
+                  {Step::EndLine, ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Against a plain list of lines: random blocks of random lengths (empty ones, ones that fill a

@@ -24,6 +24,25 @@ TEST(LogModel, AddLineAfterOpenLineBreaksBeforeAndLeavesItOpen)
     EXPECT_EQ(log.text(), u"AB\r\nlineCD");
 }
 
+// What a separator ends with: a break where the last line has text, nothing where the log is
+// empty or ends with a break.
+TEST(LogModel, EndLineBreaksOnlyAnOpenLine)
+{
+    LogModel log;
+    log.endLine();
+    EXPECT_EQ(log.text(), u"");
+    log.appendText("AB", 0);
+    log.endLine();
+    log.endLine();
+    EXPECT_EQ(log.text(), u"AB\r\n");
+    log.appendText("C\r", 0);
+    log.endLine();
+    EXPECT_EQ(log.text(), u"AB\r\nC\r\n");
+    log.addLine(u"line"_s, 0);
+    log.endLine();
+    EXPECT_EQ(log.text(), u"AB\r\nC\r\nline\r\n");
+}
+
 TEST(LogModel, CrEndingOneBlockAndLfStartingTheNextGiveAnEmptyLine)
 {
     LogModel log;

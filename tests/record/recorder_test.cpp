@@ -108,6 +108,42 @@ TEST_F(RecorderTest, TextRecordsLeaveSequencesOutWhileColoursAreShown)
     EXPECT_EQ(text.section(u'\n', 1), QStringLiteral("I (1) ok\nE\n\x1b[33mW\n"));
 }
 
+// After a pause the separator stands on a line of its own and the next text starts a line, in
+// the log and in both text forms; each follows its own end: this record starts while the log is
+// mid-line, and the file it appends to ends mid-line.
+TEST_F(RecorderTest, ASeparatorStandsAloneInTheLogAndInBothTextForms)
+{
+    const QString separator = QStringLiteral("________________12:00:00________________");
+    for (const RecordFormat format : {RecordFormat::Text, RecordFormat::TextWithTimes}) {
+        log_.clear();
+        const QString file = path(format == RecordFormat::Text ? "text.log" : "times.log");
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        receive("prompt> ");
+        ASSERT_TRUE(recorder_.start({file, format}));
+        receive("Reading 24\r\n");
+        receive("DONE PA");
+        receive("SSED\r\n");
+        recorder_.stop();
+
+        EXPECT_EQ(log_.text(), separator + QStringLiteral("\r\nprompt> \r\n") + separator +
+                                   QStringLiteral("\r\nReading 24\r\n") + separator +
+                                   QStringLiteral("\r\nDONE PA\r\n") + separator +
+                                   QStringLiteral("\r\nSSED\r\n"));
+        const QString time =
+            format == RecordFormat::TextWithTimes ? QStringLiteral("12:04:05.123 ") : QString();
+        const QStringList lines = QString::fromUtf8(contents(file)).split(u'\n');
+        ASSERT_EQ(lines.size(), 9) << contents(file).toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("earlier"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("==== Запись начата ")));
+        EXPECT_EQ(lines.sliced(2),
+                  QStringList({time + separator, time + "Reading 24", time + separator,
+                               time + "DONE PA", time + separator, time + "SSED", QString()}));
+    }
+}
+
 TEST_F(RecorderTest, StoppedAndRestartedItAppendsOnlyWhatCameWhileRunning)
 {
     QSignalSpy stopped(&recorder_, &Recorder::stopped);

@@ -2,6 +2,7 @@
 #include "record/recordtext.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <variant>
@@ -10,7 +11,9 @@
 namespace
 {
 
-using Operation = std::variant<QString, QByteArray>; // addLine, appendText
+struct EndLine {
+};
+using Operation = std::variant<QString, QByteArray, EndLine>; // addLine, appendText, endLine
 
 struct Case {
     const char* name;
@@ -36,6 +39,9 @@ TEST_P(RecordTextMatchesTheLog, OperationByOperation)
         if (const auto* line = std::get_if<QString>(&operation)) {
             log.addLine(*line, 0);
             recorded += record.line(*line, 0);
+        } else if (std::holds_alternative<EndLine>(operation)) {
+            log.endLine();
+            recorded += record.endLine();
         } else {
             const QByteArray& bytes = std::get<QByteArray>(operation);
             log.appendText(bytes, 0);
@@ -53,7 +59,11 @@ const QString kSeparator = QStringLiteral("________________12:00:00_____________
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordTextMatchesTheLog,
     testing::Values(
-        Case{"separatorThenText", {kSeparator, QByteArray("hello\r\n")}},
+        Case{"separatorThenText", {kSeparator, EndLine{}, QByteArray("hello\r\n")}},
+        Case{"separatorAfterTextThatEndsMidLine",
+             {QByteArray("abc"), kSeparator, EndLine{}, QByteArray("Reading 24\r\n")}},
+        Case{"endLineAtALineStartAddsNothing",
+             {EndLine{}, QByteArray("abc\r\n"), EndLine{}, QByteArray("x"), EndLine{}, EndLine{}}},
         Case{"lineAfterTextThatEndsMidLine", {QByteArray("abc"), QStringLiteral("-32")}},
         Case{"lineAfterABreak", {QByteArray("abc\n"), QStringLiteral("-32"), QByteArray("x")}},
         Case{"loneCrAndLf", {QByteArray("a\rb\nc\r\nd\r")}},
@@ -71,7 +81,12 @@ TEST(RecordTextTest, AFileThatEndsMidLineGetsABreakBeforeTheFirstLine)
 {
     RecordText record(false);
     EXPECT_EQ(record.line(kSeparator, 0), '\n' + kSeparator.toUtf8());
+    EXPECT_EQ(record.endLine(), QByteArray("\n"));
     EXPECT_EQ(record.text("abc", 0), QByteArray("abc"));
+
+    RecordText ended(false);
+    EXPECT_EQ(ended.endLine(), QByteArray("\n"));
+    EXPECT_EQ(ended.endLine(), QByteArray());
 
     RecordText headed(false);
     EXPECT_TRUE(headed.header(0).startsWith("\n==== "));
@@ -128,6 +143,130 @@ TEST(RecordTextTest, TimesLinesAndNamesEachNewDay)
                                                "three\n"
                                                "-32 and\n")
                                .toStdString());
+}
+
+// The local time zone for one test: the records read local time through the C library, which
+// follows TZ.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* name) : before_(qgetenv("TZ")) { qputenv("TZ", name); }
+    ~LocalZone()
+    {
+        if (before_.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before_);
+    }
+
+private:
+    const QByteArray before_;
+};
+
+LineTime utc(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond),
+                     QTimeZone::utc())
+        .toMSecsSinceEpoch();
+}
+
+struct ZoneChange {
+    const char* name;
+    const char* zone;
+    std::vector<LineTime> lines; // each a line "n" at that time, the first the record's start
+    std::string timed;           // what the record with times holds after its header
+    std::string plain;           // and the one without
+};
+
+void PrintTo(const ZoneChange& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class RecordTextOffsets : public testing::TestWithParam<ZoneChange>
+{
+};
+
+// Where the offset from UTC changes (daylight saving time starts or ends), a line with the date
+// and the new offset goes before the first line after it, in both text forms; where the day
+// changes too, that one line names both. The header's offset is the one at the start.
+TEST_P(RecordTextOffsets, ANewOffsetIsNamedBeforeTheFirstLineAfterIt)
+{
+    const ZoneChange& change = GetParam();
+    const LocalZone zone(change.zone);
+    const auto play = [&](bool withTimes) {
+        RecordText record(true, withTimes);
+        const QByteArray header = record.header(change.lines.front());
+        EXPECT_TRUE(header.startsWith("==== Запись начата ")) << header.toStdString();
+        QByteArray text;
+        for (std::size_t i = 0; i < change.lines.size(); ++i)
+            text += record.text(QByteArray::number(qulonglong(i)) + "\r\n", change.lines[i]);
+        return std::pair(header, text.toStdString());
+    };
+    const auto [timedHeader, timed] = play(true);
+    EXPECT_EQ(timed, change.timed);
+    const auto [plainHeader, plain] = play(false);
+    EXPECT_EQ(plain, change.plain);
+    EXPECT_EQ(timedHeader, plainHeader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, RecordTextOffsets,
+    testing::Values(
+        // Central Europe falls back at 03:00 summer time to 02:00: 02:00 comes after 02:59.
+        ZoneChange{"fallBack",
+                   "Europe/Berlin",
+                   {utc(2024, 10, 27, 0, 59, 58, 0), utc(2024, 10, 27, 0, 59, 59, 500),
+                    utc(2024, 10, 27, 1, 0, 0, 200), utc(2024, 10, 27, 2, 0, 0, 0)},
+                   "02:59:58.000 0\n"
+                   "02:59:59.500 1\n"
+                   "==== 2024-10-27, UTC+01:00 ====\n"
+                   "02:00:00.200 2\n"
+                   "03:00:00.000 3\n",
+                   "0\n1\n==== 2024-10-27, UTC+01:00 ====\n2\n3\n"},
+        // And springs forward at 02:00 winter time to 03:00.
+        ZoneChange{"springForward",
+                   "Europe/Berlin",
+                   {utc(2024, 3, 31, 0, 59, 59, 900), utc(2024, 3, 31, 1, 0, 0, 100)},
+                   "01:59:59.900 0\n"
+                   "==== 2024-03-31, UTC+02:00 ====\n"
+                   "03:00:00.100 1\n",
+                   "0\n==== 2024-03-31, UTC+02:00 ====\n1\n"},
+        // Chile springs forward at midnight: one line for the new day and the new offset.
+        ZoneChange{"springForwardAtMidnight",
+                   "America/Santiago",
+                   {utc(2024, 9, 8, 3, 59, 59, 0), utc(2024, 9, 8, 4, 0, 0, 0)},
+                   "23:59:59.000 0\n"
+                   "==== 2024-09-08, UTC-03:00 ====\n"
+                   "01:00:00.000 1\n",
+                   "0\n==== 2024-09-08, UTC-03:00 ====\n1\n"},
+        // And falls back at midnight into the day before: the offset changes, then the day.
+        ZoneChange{"fallBackAtMidnight",
+                   "America/Santiago",
+                   {utc(2024, 4, 7, 2, 59, 59, 0), utc(2024, 4, 7, 3, 0, 0, 0),
+                    utc(2024, 4, 7, 4, 0, 0, 0)},
+                   "23:59:59.000 0\n"
+                   "==== 2024-04-06, UTC-04:00 ====\n"
+                   "23:00:00.000 1\n"
+                   "==== 2024-04-07 ====\n"
+                   "00:00:00.000 2\n",
+                   "0\n==== 2024-04-06, UTC-04:00 ====\n1\n==== 2024-04-07 ====\n2\n"},
+        // No change: no line.
+        ZoneChange{"noChange",
+                   "Europe/Berlin",
+                   {utc(2024, 7, 1, 10, 0, 0, 0), utc(2024, 7, 1, 11, 0, 0, 0)},
+                   "12:00:00.000 0\n13:00:00.000 1\n",
+                   "0\n1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The header gives the offset at the start, the same way the offset lines do.
+TEST(RecordTextTest, TheHeaderGivesTheOffsetAtTheStart)
+{
+    const LocalZone zone("America/St_Johns");
+    RecordText record;
+    EXPECT_TRUE(record.header(utc(2024, 1, 15, 12, 0, 0, 0)).contains(" UTC-03:30, "));
+    RecordText summer;
+    EXPECT_TRUE(summer.header(utc(2024, 7, 15, 12, 0, 0, 0)).contains(" UTC-02:30, "));
 }
 
 } // namespace

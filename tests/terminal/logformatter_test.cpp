@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -65,14 +66,6 @@ TEST_F(LogFormatterTest, CrEndingABlockAndLfStartingTheNextGiveAnEmptyLine)
     EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nA\r\n\r\nB"_s);
 }
 
-TEST_F(LogFormatterTest, SeparatorOnAnOpenLineIsContinuedByTheText)
-{
-    formatter_.showAsText("AB");
-    advance(300ms);
-    formatter_.showAsText("CD");
-    EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nAB\r\n"_s + kTextSeparator + u"CD"_s);
-}
-
 TEST_F(LogFormatterTest, SeparatorAfterABreakIsFollowedByOne)
 {
     formatter_.showAsText("AB\n");
@@ -104,6 +97,133 @@ TEST_F(LogFormatterTest, ClearKeepsTheLastBlockTime)
     formatter_.showAsText("EF");
     EXPECT_EQ(log_.text(), kTextSeparator + u"\r\nEF"_s);
 }
+
+// The log as the window keeps it: lines with the times they arrived.
+class StoreLog : public LogSink
+{
+public:
+    void addLine(const QString& line, LineTime time) override { store.addLine(line, time); }
+    void appendText(const QByteArray& bytes, LineTime time) override
+    {
+        store.appendText(bytes, time);
+    }
+    void endLine() override { store.endLine(); }
+    void scrollToEnd() override {}
+    void clear() override { store.clear(); }
+
+    LineStore store;
+};
+
+// Both logs at once: the model's exact text and the store the view reads.
+class BothLogs : public LogSink
+{
+public:
+    void addLine(const QString& line, LineTime time) override
+    {
+        model.addLine(line, time);
+        store.addLine(line, time);
+    }
+    void appendText(const QByteArray& bytes, LineTime time) override
+    {
+        model.appendText(bytes, time);
+        store.appendText(bytes, time);
+    }
+    void endLine() override
+    {
+        model.endLine();
+        store.endLine();
+    }
+    void scrollToEnd() override {}
+    void clear() override
+    {
+        model.clear();
+        store.clear();
+    }
+
+    LogModel model;
+    StoreLog store;
+};
+
+struct Step {
+    enum Kind { Text, Hex, Pause, Clear } kind;
+    QByteArray bytes;
+};
+
+struct SeparatorCase {
+    const char* name;
+    std::vector<Step> steps;
+    QString text; // with each separator as [T] (text) or [H] (hex)
+};
+
+void PrintTo(const SeparatorCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class LogFormatterSeparator : public testing::TestWithParam<SeparatorCase>
+{
+};
+
+// A separator stands on a line of its own and what follows starts the next line, whether or not
+// the log ended with a break; the described rule let text continue the separator's line. The
+// model and the store the view reads agree.
+TEST_P(LogFormatterSeparator, StandsOnALineOfItsOwn)
+{
+    BothLogs log;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    LogFormatter formatter(
+        log, [&] { return now; }, [](LineTime) { return u"12:00:00"_s; });
+    for (const Step& step : GetParam().steps) {
+        if (step.kind == Step::Text)
+            formatter.showAsText(step.bytes);
+        else if (step.kind == Step::Hex)
+            formatter.showAsHex(step.bytes);
+        else if (step.kind == Step::Pause)
+            now += 500ms;
+        else
+            log.clear();
+    }
+    QString expected = GetParam().text;
+    expected.replace(u"[T]"_s, kTextSeparator).replace(u"[H]"_s, kHexSeparator);
+    EXPECT_EQ(log.model.text().toStdString(), expected.toStdString());
+    const LineStore& store = log.store.store;
+    EXPECT_EQ(store.text(store.start(), store.end()).toStdString(),
+              expected.replace(u"\r\n"_s, u"\n"_s).toStdString());
+}
+
+Step text(const char* bytes)
+{
+    return {Step::Text, bytes};
+}
+Step hex(const char* bytes)
+{
+    return {Step::Hex, bytes};
+}
+const Step kPause{Step::Pause, {}};
+const Step kClear{Step::Clear, {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogFormatterSeparator,
+    testing::Values(
+        SeparatorCase{
+            "logEndsWithABreak", {text("ab\r\n"), kPause, text("cd")}, u"[T]\r\nab\r\n[T]\r\ncd"_s},
+        SeparatorCase{"logEndsWithoutABreak",
+                      {text("abc"), kPause, text("Reading 24\r\n")},
+                      u"[T]\r\nabc\r\n[T]\r\nReading 24\r\n"_s},
+        SeparatorCase{"pauseInsideALine",
+                      {text("DONE PA"), kPause, text("SSED\r\n")},
+                      u"[T]\r\nDONE PA\r\n[T]\r\nSSED\r\n"_s},
+        SeparatorCase{
+            "pauseAfterALoneCr", {text("ab\r"), kPause, text("cd")}, u"[T]\r\nab\r\n[T]\r\ncd"_s},
+        SeparatorCase{
+            "textThenHex", {text("ab"), kPause, hex("C")}, u"[T]\r\nab\r\n[H]\r\n43 \r\n"_s},
+        SeparatorCase{"hexThenText", {hex("C"), kPause, text("d")}, u"[H]\r\n43 \r\n[T]\r\nd"_s},
+        // Only separators changed: without a pause a hex row after text keeps the described
+        // placement, a break before it and none after.
+        SeparatorCase{"textThenHexWithoutAPause", {text("ab"), hex("C")}, u"[T]\r\nab\r\n43 "_s},
+        // A cleared log is empty: the separator starts it, with no empty line before.
+        SeparatorCase{"afterAClear", {text("ab"), kClear, kPause, text("cd")}, u"[T]\r\ncd"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct GapCase {
     std::chrono::milliseconds gap;
@@ -151,21 +271,6 @@ INSTANTIATE_TEST_SUITE_P(
         return form(info.param.firstAsHex) + std::to_string(info.param.gap.count()) + "ms" +
                form(info.param.secondAsHex);
     });
-
-// The log as the window keeps it: lines with the times they arrived.
-class StoreLog : public LogSink
-{
-public:
-    void addLine(const QString& line, LineTime time) override { store.addLine(line, time); }
-    void appendText(const QByteArray& bytes, LineTime time) override
-    {
-        store.appendText(bytes, time);
-    }
-    void scrollToEnd() override {}
-    void clear() override { store.clear(); }
-
-    LineStore store;
-};
 
 // A formatter writing into a line store, with a steady and a wall clock the test moves.
 class LogFormatterTimes : public testing::Test
@@ -215,6 +320,27 @@ TEST_F(LogFormatterTimes, EveryLineHasTheTimeOfTheBlockItStartedIn)
         EXPECT_EQ(QString::fromLatin1(log.store.line(id)), expected[i].first) << i;
         EXPECT_EQ(log.store.time(id), expected[i].second) << i;
     }
+}
+
+// A pause inside a line: the line is closed, the separator stands alone, and the rest of the
+// line starts the next one with the time of its own block.
+TEST_F(LogFormatterTimes, TheRestOfALineAfterASeparatorKeepsTheTimeOfItsBlock)
+{
+    formatter.showAsText("DONE PA");
+    now += 500ms;
+    wall = 1'500;
+    formatter.showAsText("SSED\r\n");
+    const std::vector<std::pair<QString, LineTime>> expected{{kTextSeparator, 1'000},
+                                                             {u"DONE PA"_s, 1'000},
+                                                             {kTextSeparator, 1'500},
+                                                             {u"SSED"_s, 1'500}};
+    ASSERT_EQ(log.store.lineCount(), expected.size() + 1) << "and the open line after the break";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::uint64_t id = log.store.firstId() + i;
+        EXPECT_EQ(QString::fromLatin1(log.store.line(id)), expected[i].first) << i;
+        EXPECT_EQ(log.store.time(id), expected[i].second) << i;
+    }
+    EXPECT_FALSE(log.store.hasTime(log.store.lastId()));
 }
 
 // Blocks that follow closely take their wall time from the steady clock; the wall clock is read

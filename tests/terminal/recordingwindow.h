@@ -23,6 +23,11 @@ public:
         std::lock_guard lock(mutex_);
         log_.appendText(bytes, time);
     }
+    void endLine() override
+    {
+        std::lock_guard lock(mutex_);
+        log_.endLine();
+    }
     void scrollToEnd() override
     {
         std::lock_guard lock(mutex_);

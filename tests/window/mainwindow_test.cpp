@@ -472,12 +472,14 @@ TEST_F(MainWindowTest, ClearTakesWhatCameBeforeItAndKeepsTheGapClock)
 
     clock_.advance(201ms);
     receive("three", QStringLiteral("three"));
-    // The separator goes on a line of its own and the block continues it.
+    // The separator goes on a line of its own, and the block starts the next one (the described
+    // behaviour let it continue the separator's line).
     const QStringList lines = logText().split(u'\n');
-    ASSERT_GE(lines.size(), 2) << logText().toStdString();
-    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("two"));
-    EXPECT_TRUE(lines.last().startsWith(kSeparatorFill)) << lines.last().toStdString();
-    EXPECT_TRUE(lines.last().endsWith(kSeparatorFill + QStringLiteral("three")));
+    ASSERT_EQ(lines.size(), 3) << logText().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("two"));
+    EXPECT_TRUE(lines[1].startsWith(kSeparatorFill) && lines[1].endsWith(kSeparatorFill))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("three"));
     EXPECT_EQ(connection_.isConnected(), true);
     EXPECT_TRUE(child<QLabel>("recordPanel")->text().isEmpty());
 }

@@ -19,7 +19,7 @@ using Kind = LogOperation::Kind;
 // What the worker would make of block i: status texts now and then, among the log operations.
 LogOperation operationNumber(int i)
 {
-    switch (i % 5) {
+    switch (i % 6) {
     case 0:
         return {Kind::AddLine, QString::number(i), {}, 1'000 + i};
     case 3:
@@ -28,6 +28,8 @@ LogOperation operationNumber(int i)
         return {Kind::AppendText, {}, QByteArray::number(i), 1'000 + i};
     case 2:
         return {Kind::SetStatusText, QString::number(i), {}};
+    case 5:
+        return {Kind::EndLine, {}, {}};
     default:
         return {Kind::ScrollToEnd, {}, {}};
     }
@@ -44,6 +46,9 @@ void send(WindowBridge& bridge, const LogOperation& operation)
         break;
     case Kind::AppendText:
         bridge.appendText(operation.bytes, operation.time);
+        break;
+    case Kind::EndLine:
+        bridge.endLine();
         break;
     case Kind::SetStatusText:
         bridge.setStatusText(operation.text);

@@ -88,6 +88,13 @@ void LogView::appendText(const QByteArray& bytes, LineTime time)
         afterChange();
 }
 
+void LogView::endLine()
+{
+    store_.endLine();
+    if (!batching_)
+        afterChange();
+}
+
 void LogView::scrollToEnd()
 {
     // At the bottom the view follows every block anyway; scrolled away it stays where the user is.

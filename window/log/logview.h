@@ -38,6 +38,7 @@ public:
     void addLine(const QString& line, LineTime time) override;
     void addLines(QByteArrayView rows, LineTime time) override;
     void appendText(const QByteArray& bytes, LineTime time) override;
+    void endLine() override;
     void scrollToEnd() override;
     void clear() override;
     // Between these the operations are only stored; the view catches up once, at the end.
