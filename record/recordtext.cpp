@@ -17,12 +17,11 @@ QString utcOffset(LineTime time)
 }
 } // namespace
 
-QByteArray RecordText::header(LineTime time)
+QByteArray RecordText::header(LineTime time, const QString& program)
 {
-    const QString text =
-        QStringLiteral("==== Запись начата %1 %2 UTC%3, Quellon Debug Terminal %4 ====\n")
-            .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time), utcOffset(time),
-                 QStringLiteral(QUELLON_VERSION));
+    const QString text = QStringLiteral("==== Запись начата %1 %2 UTC%3, %4 %5 ====\n")
+                             .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time),
+                                  utcOffset(time), program, QStringLiteral(QUELLON_VERSION));
     day_ = localTimes_.date(time);
     // An existing file that ends mid-line keeps that line; the header goes on a line of its own.
     const bool wasAtLineStart = atLineStart_;
