@@ -14,7 +14,8 @@ const QString kProgram = QStringLiteral("quellon-capture");
 
 CaptureCommandLine mistake(const QString& text)
 {
-    return {std::nullopt, CommonOptions::mistakeText(kProgram, text), EXIT_FAILURE};
+    return {std::nullopt, CommonOptions::mistakeText(kProgram, text),
+            CommonOptions::kMistakeStatus};
 }
 
 // The capture's own options, with the texts --help shows.
@@ -40,16 +41,16 @@ struct Options {
 QString check(const QCommandLineParser& parser, const Options& options, CaptureOptions& chosen)
 {
     if (!parser.positionalArguments().isEmpty())
-        return QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments()[0]);
+        return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]);
     if (parser.isSet(options.hex) && parser.isSet(options.raw))
-        return QStringLiteral("--hex and --raw cannot be used together.");
+        return CommonOptions::notTogether({options.hex, options.raw});
     if (parser.isSet(options.output) && chosen.outputPath.isEmpty())
         return CommonOptions::needsValue(options.output, QStringLiteral("output"));
     if (parser.isSet(options.timeout)) {
         bool number = false;
         const double seconds = parser.value(options.timeout).toDouble(&number);
         if (!number || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e9)
-            return QStringLiteral("--timeout needs a number of seconds above 0, not '%1'.")
+            return QStringLiteral("--timeout needs a number of seconds above 0, not '%1'")
                 .arg(parser.value(options.timeout));
         chosen.timeout = std::chrono::milliseconds(std::llround(seconds * 1000));
     }
@@ -59,7 +60,7 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
         return CommonOptions::needsValue(options.until, QStringLiteral("until"));
     if (chosen.untilBytes.size() != chosen.until.size())
         return QStringLiteral("--until '%1' has characters the device cannot send "
-                              "(Windows-1251).")
+                              "(Windows-1251)")
             .arg(chosen.until);
     return {};
 }
@@ -73,7 +74,8 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
         "text, a hex dump or the raw bytes, to standard output or a file. Standard input goes "
         "to the device as typed keys do. Ends on SIGINT or SIGTERM, after --timeout, or on "
-        "--until; exits 0, 2 when --until was not met, 1 on a device or file error."));
+        "--until; exits 0; 2 when --until was not met; 1 on a device or file error; 64 on a "
+        "wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
@@ -83,7 +85,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     if (!parser.parse(arguments))
         return mistake(CommonOptions::parseFailure(parser, arguments, all));
     if (common.help(parser))
-        return {std::nullopt, parser.helpText(), EXIT_SUCCESS};
+        return {std::nullopt, CommonOptions::helpText(parser, kProgram), EXIT_SUCCESS};
     if (common.version(parser))
         return {std::nullopt, kProgram + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
     if (const QString wrong = common.mistake(parser); !wrong.isEmpty())

@@ -21,7 +21,7 @@ struct CaptureOptions {
 };
 
 // Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)
-// and the status to exit with: --help, --version and mistakes end the program at once.
+// and the status to exit with: --help, --version and mistakes (status 64) end the program at once.
 struct CaptureCommandLine {
     std::optional<CaptureOptions> options;
     QString message;

@@ -7,7 +7,7 @@ CaptureOutput::CaptureOutput(RecordFile& file, RecordFormat format, LineTime sta
       text_(file.endsAtLineStart(), format == RecordFormat::TextWithTimes)
 {
     if (format_ != RecordFormat::Raw)
-        file_.append(text_.header(startedAt));
+        file_.append(text_.header(startedAt, QStringLiteral("quellon-capture")));
 }
 
 void CaptureOutput::watchFor(const QByteArray& text, std::function<void()> found)

@@ -2,14 +2,14 @@
 
 #include "capture/captureoutput.h"
 #include "device/usbconnection.h"
+#include "files/fileerror.h"
+#include "files/nativename.h"
 #include "record/recordfile.h"
+#include "terminal/errorline.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 
-#include <QFile>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,13 +23,7 @@ constexpr std::chrono::seconds kOutputWait{10};
 
 void say(const QString& line)
 {
-    std::fprintf(stderr, "quellon-capture: %s\n", qPrintable(line));
-    std::fflush(stderr);
-}
-
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
+    printErrorLine("quellon-capture", line);
 }
 
 // What the worker's last status says about a device that is not polled.
@@ -73,7 +67,7 @@ bool CaptureSession::start()
     if (!openOutput())
         return false;
     if (const int error = connection_.init(); error != 0) {
-        say(QStringLiteral("USB cannot be used: %1").arg(reasonOf(-error)));
+        say(QStringLiteral("USB cannot be used: %1").arg(englishErrorReason(-error)));
         return false;
     }
     log_ = std::make_unique<CaptureOutput>(*file_, options_.format, wallClockNow());
@@ -97,21 +91,20 @@ bool CaptureSession::openOutput()
 {
     const bool toFile = !options_.outputPath.isEmpty();
     // Non-blocking only while opening: a FIFO nobody reads fails at once instead of hanging.
-    const int fd = toFile ? ::open(QFile::encodeName(options_.outputPath).constData(),
+    const int fd = toFile ? ::open(nativename::encode(options_.outputPath).constData(),
                                    O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666)
                           : fcntl(output_, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) {
-        say(QStringLiteral("cannot open %1: %2")
-                .arg(toFile ? options_.outputPath : QStringLiteral("standard output"),
-                     reasonOf(errno)));
+        const int error = errno;
+        say(QStringLiteral("cannot open %1: %2").arg(outputName(), englishErrorReason(error)));
         return false;
     }
     if (toFile)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The writer thread reports through queued calls, which end up on this object's thread.
-    file_ = RecordFile::adopt(fd, [this](const QString& reason) {
+    file_ = RecordFile::adopt(fd, [this](int error) {
         QMetaObject::invokeMethod(
-            this, [this, reason] { outputFailed(reason); }, Qt::QueuedConnection);
+            this, [this, error] { outputFailed(englishErrorReason(error)); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -122,7 +115,7 @@ void CaptureSession::interrupt()
         finish(kDone, {});
     else
         finish(kNotMet,
-               QStringLiteral("stopped before \"%1\" came%2").arg(options_.until, notMetReason()));
+               QStringLiteral("stopped before '%1' came%2").arg(options_.until, notMetReason()));
 }
 
 void CaptureSession::timedOut()
@@ -131,7 +124,7 @@ void CaptureSession::timedOut()
         finish(kDone, {});
         return;
     }
-    finish(kNotMet, QStringLiteral("\"%1\" did not come within %2 s%3")
+    finish(kNotMet, QStringLiteral("'%1' did not come within %2 s%3")
                         .arg(options_.until)
                         .arg(double(options_.timeout->count()) / 1000)
                         .arg(notMetReason()));
@@ -139,9 +132,14 @@ void CaptureSession::timedOut()
 
 void CaptureSession::outputFailed(const QString& reason)
 {
-    const QString name =
-        options_.outputPath.isEmpty() ? QStringLiteral("standard output") : options_.outputPath;
-    finish(kFailed, QStringLiteral("cannot write to %1: %2").arg(name, reason));
+    finish(kFailed, QStringLiteral("cannot write to %1: %2").arg(outputName(), reason));
+}
+
+QString CaptureSession::outputName() const
+{
+    if (options_.outputPath.isEmpty())
+        return QStringLiteral("standard output");
+    return QStringLiteral("'%1'").arg(options_.outputPath);
 }
 
 QString CaptureSession::notMetReason() const

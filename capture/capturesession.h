@@ -56,6 +56,8 @@ private:
     void finish(int status, const QString& message);
     void timedOut();
     void outputFailed(const QString& reason);
+    // The output as the capture's lines name it: its file, quoted, or standard output.
+    QString outputName() const;
     QString notMetReason() const;
     bool stopDeviceLink();
 

@@ -3,6 +3,7 @@
 #include "capture/quiettone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "files/nativename.h"
 #include "terminal/devicelistcommand.h"
 #include "terminal/terminationsignals.h"
 
@@ -14,16 +15,20 @@
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
-    const CaptureCommandLine commandLine = parseCaptureCommandLine(QCoreApplication::arguments());
+    // Every byte of a file name is kept, also where it is not UTF-8.
+    const CaptureCommandLine commandLine =
+        parseCaptureCommandLine(nativename::decodeArguments(argc, argv));
     if (!commandLine.options) {
-        std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
+        std::fputs(nativename::encode(commandLine.message).constData(),
+                   commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
     }
     const CaptureOptions& options = *commandLine.options;
     LibusbApi api;
     if (options.listDevices)
         return runDeviceListCommand(api, "quellon-capture");
+
+    QCoreApplication application(argc, argv);
 
     // A reader of the output that has gone is a write error of the capture, said as such.
     std::signal(SIGPIPE, SIG_IGN);

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <numbers>
 #include <thread>
@@ -31,8 +32,8 @@ std::vector<std::int16_t> sineBurst()
 }
 } // namespace
 
-AlsaTone::AlsaTone(std::string deviceName)
-    : deviceName_(std::move(deviceName)), samples_(sineBurst())
+AlsaTone::AlsaTone(std::string program, std::string deviceName)
+    : program_(std::move(program)), deviceName_(std::move(deviceName)), samples_(sineBurst())
 {
 }
 
@@ -95,6 +96,9 @@ void AlsaTone::reportOnce(const char* what, int error)
     if (reported_)
         return;
     reported_ = true;
-    std::cerr << "quellon: sound device \"" << deviceName_ << "\" " << what
-              << ", the poll-failure tone is silent: " << snd_strerror(error) << '\n';
+    // snd_strerror gives an errno's text in the locale's language; the line on stderr is English.
+    const char* reason = error > -SND_ERROR_BEGIN ? strerrordesc_np(-error) : nullptr;
+    std::cerr << program_ << ": sound device '" << deviceName_ << "' " << what
+              << "; the poll-failure tone is silent: " << (reason ? reason : snd_strerror(error))
+              << '\n';
 }

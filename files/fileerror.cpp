@@ -52,6 +52,8 @@ const std::unordered_map<int, QString>& reasons()
 
 QString fileErrorReason(int error)
 {
+    if (error == kFileRemoved)
+        return QStringLiteral("файл удалён");
     const auto found = reasons().find(error);
     if (found != reasons().end())
         return found->second;
@@ -59,4 +61,14 @@ QString fileErrorReason(int error)
     char buffer[256];
     const char* text = strerror_r(error, buffer, sizeof buffer);
     return QStringLiteral("%1 (errno %2)").arg(QString::fromLocal8Bit(text)).arg(error);
+}
+
+QString englishErrorReason(int error)
+{
+    if (error == kFileRemoved)
+        return QStringLiteral("the file was removed");
+    // Unlike strerror, never translated to the locale's language.
+    if (const char* text = strerrordesc_np(error))
+        return QString::fromUtf8(text);
+    return QStringLiteral("unknown error (errno %1)").arg(error);
 }

@@ -79,4 +79,12 @@ QByteArray encode(const QString& name)
     return bytes + QStringView(name).sliced(validFrom).toUtf8();
 }
 
+QStringList decodeArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decode(argv[i]));
+    return arguments;
+}
+
 } // namespace nativename

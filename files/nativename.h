@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // A file name on Linux is bytes, mostly but not always UTF-8. Taken in and given back through
 // these two it keeps every byte: a byte that is not part of valid UTF-8 becomes a lone low
@@ -12,4 +13,6 @@ namespace nativename
 {
 QString decode(QByteArrayView bytes);
 QByteArray encode(const QString& name);
+// The program's arguments, the first being the program itself, each decoded as a name.
+QStringList decodeArguments(int argc, char** argv);
 } // namespace nativename

@@ -22,9 +22,10 @@ bool Recorder::start(const RecordTarget& target)
     target_ = target;
     const quint64 generation = generation_ + 1;
     // The writer thread reports through queued calls, which end up back on this object's thread.
-    auto writeFailedLater = [this, generation](const QString& reason) {
+    auto writeFailedLater = [this, generation](int error) {
         QMetaObject::invokeMethod(
-            this, [=, this] { writeFailed(generation, reason); }, Qt::QueuedConnection);
+            this, [=, this] { writeFailed(generation, fileErrorReason(error)); },
+            Qt::QueuedConnection);
     };
     int error = 0;
     std::unique_ptr<RecordFile> file =
@@ -38,7 +39,7 @@ bool Recorder::start(const RecordTarget& target)
         text_ = RecordText(file->endsAtLineStart(), target.format == RecordFormat::TextWithTimes);
         text_.setSequencesHidden(sequencesHidden_);
         if (target.format != RecordFormat::Raw)
-            file->append(text_.header(clock_()));
+            file->append(text_.header(clock_(), QStringLiteral("Quellon Debug Terminal")));
         format_ = target.format;
         generation_ = generation;
         file_ = std::move(file);

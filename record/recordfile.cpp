@@ -2,7 +2,6 @@
 
 #include "files/fileerror.h"
 #include "files/nativename.h"
-#include "record/recordmessages.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -76,7 +75,8 @@ bool endsWithLineBreak(const QByteArray& name, int fd)
     return !read || last == '\n';
 }
 
-QString writeAll(int fd, const std::string& bytes)
+// These give 0 when all went well, else an errno or kFileRemoved.
+int writeAll(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -84,23 +84,23 @@ QString writeAll(int fd, const std::string& bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return fileErrorReason(written < 0 ? errno : ENOSPC);
+            return written < 0 ? errno : ENOSPC;
         done += std::size_t(written);
     }
-    return {};
+    return 0;
 }
 
-QString syncAndCheck(int fd, bool unsynced)
+int syncAndCheck(int fd, bool unsynced)
 {
     // Pipes and devices cannot be synced (EINVAL); what was written to them has gone anyway.
     if (unsynced && fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-        return fileErrorReason(errno);
+        return errno;
     // Writes to a removed file still succeed, into a file nobody can open: stop instead.
     struct stat status {
     };
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 0)
-        return recordmessages::fileRemoved();
-    return {};
+        return kFileRemoved;
+    return 0;
 }
 
 // A pipe whose reader has gone (SIGPIPE) or a file at its size limit (SIGXFSZ) would end the
@@ -115,8 +115,8 @@ void blockWriteSignals()
 }
 
 // Writes the pieces queued when it is called, one at a time, each outside the lock; they stay
-// counted against the bound until written. Returns why a write failed, or nothing.
-QString writeQueued(RecordFileShared& s, bool& wrote)
+// counted against the bound until written. Returns why a write failed, or 0.
+int writeQueued(RecordFileShared& s, bool& wrote)
 {
     std::unique_lock lock(s.mutex);
     for (std::size_t count = s.pieces.size(); count > 0; --count) {
@@ -125,15 +125,15 @@ QString writeQueued(RecordFileShared& s, bool& wrote)
         s.queued -= qsizetype(piece.size());
         s.writing = qsizetype(piece.size());
         lock.unlock();
-        QString failure = writeAll(s.fd, piece);
+        const int failure = writeAll(s.fd, piece);
         wrote = true;
         piece = {};
         lock.lock();
         s.writing = 0;
-        if (!failure.isEmpty())
+        if (failure != 0)
             return failure;
     }
-    return {};
+    return 0;
 }
 
 void writeUntilClosed(const std::shared_ptr<RecordFileShared>& shared)
@@ -150,16 +150,16 @@ void writeUntilClosed(const std::shared_ptr<RecordFileShared>& shared)
                             [&] { return s.closing || s.queued >= qsizetype(kPieceBytes); });
             closing = s.closing;
         }
-        QString failure = writeQueued(s, unsynced);
+        int failure = writeQueued(s, unsynced);
         const auto now = std::chrono::steady_clock::now();
-        if (failure.isEmpty() && (closing || now - lastSync >= kSyncInterval)) {
+        if (failure == 0 && (closing || now - lastSync >= kSyncInterval)) {
             failure = syncAndCheck(s.fd, unsynced);
             unsynced = false;
             lastSync = now;
         }
 
         std::lock_guard lock(s.mutex);
-        if (!failure.isEmpty()) {
+        if (failure != 0) {
             s.stopped = true;
             s.pieces.clear();
             s.queued = 0;

@@ -21,8 +21,9 @@ public:
     static constexpr qsizetype kDefaultMaxQueued = 32 * 1024 * 1024;
 
     // Called on the writer thread, once, after which nothing more is written; it must not call
-    // back into this file. The reason is Russian, for the window.
-    using Failed = std::function<void(const QString& reason)>;
+    // back into this file. The error is an errno or kFileRemoved (files/fileerror.h), for the
+    // caller to put in its own words.
+    using Failed = std::function<void(int error)>;
 
     // Opens path (a name as nativename takes it) for appending, creating it if need be; never
     // truncates. On failure returns null and sets error to the errno.

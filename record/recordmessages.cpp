@@ -79,9 +79,4 @@ QString failure(const QString& reason, bool wasRunning, const QString& path)
     return what + u'\n' + path;
 }
 
-QString fileRemoved()
-{
-    return QStringLiteral("файл удалён");
-}
-
 } // namespace recordmessages

@@ -22,7 +22,4 @@ QString lost(qint64 bytes);
 // The message bar's texts: what happened, in the first line, and the file's full path.
 QString lagging(const QString& path);
 QString failure(const QString& reason, bool wasRunning, const QString& path);
-
-// The reason when the file was removed while recorded to.
-QString fileRemoved();
 } // namespace recordmessages

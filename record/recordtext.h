@@ -27,8 +27,9 @@ public:
     // While hidden, the bytes of escape sequences are left out, as the log's copy leaves them.
     void setSequencesHidden(bool hidden) { sequencesHidden_ = hidden; }
 
-    // The record's first line, for a record started at time.
-    QByteArray header(LineTime time);
+    // The record's first line, for a record started at time by program (its name, without the
+    // version).
+    QByteArray header(LineTime time, const QString& program);
     QByteArray line(const QString& line, LineTime time);
     QByteArray text(const QByteArray& deviceBytes, LineTime time);
     // A break unless the record is at a line's start, as the log's endLine.

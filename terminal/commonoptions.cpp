@@ -38,12 +38,27 @@ QString CommonOptions::mistakeText(const QString& program, const QString& mistak
     return QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, mistake);
 }
 
+QString CommonOptions::helpText(const QCommandLineParser& parser, const QString& program)
+{
+    // Qt's first line names argv[0], or a placeholder where there is no QCoreApplication yet.
+    QString text = parser.helpText();
+    return text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: %1 [options]").arg(program));
+}
+
 QString CommonOptions::needsValue(const QCommandLineOption& option, const QString& name)
 {
     const QString what = option.valueName() == QLatin1String("file")
                              ? QStringLiteral("a file name")
                              : QStringLiteral("a ") + option.valueName();
     return QStringLiteral("option '%1' needs %2").arg(dashed(name), what);
+}
+
+QString CommonOptions::notTogether(const QList<QCommandLineOption>& options)
+{
+    QStringList names;
+    for (const QCommandLineOption& option : options)
+        names.append(dashed(option.names().constLast()));
+    return QStringLiteral("%1 cannot be used together").arg(names.join(QStringLiteral(" and ")));
 }
 
 // Qt's parser words its mistakes in capitalised sentences of its own; they are said here as the
@@ -75,9 +90,9 @@ QString CommonOptions::mistake(const QCommandLineParser& parser) const
     static const QRegularExpression portPath(
         QStringLiteral("^[1-9][0-9]*-[1-9][0-9]*(\\.[1-9][0-9]*)*$"));
     if (parser.isSet(device_) && !portPath.match(port(parser)).hasMatch())
-        return QStringLiteral("'%1' is not a USB port path such as 1-1.2.").arg(port(parser));
+        return QStringLiteral("'%1' is not a USB port path such as 1-1.2").arg(port(parser));
     if (parser.isSet(device_) && parser.isSet(listDevices_))
-        return QStringLiteral("--device and --list-devices cannot be used together.");
+        return notTogether({device_, listDevices_});
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QString>
+#include <sysexits.h>
 
 class QCommandLineParser;
 
@@ -21,11 +22,17 @@ public:
     QString port(const QCommandLineParser& parser) const;
     bool listDevices(const QCommandLineParser& parser) const;
 
-    // What program says of a mistake on its command line, ending in a line break.
+    // What program says of a mistake on its command line, ending in a line break; it then exits
+    // with kMistakeStatus.
     static QString mistakeText(const QString& program, const QString& mistake);
+    static constexpr int kMistakeStatus = EX_USAGE;
+    // --help's text, with program's own name in the usage line, not the path it was called by.
+    static QString helpText(const QCommandLineParser& parser, const QString& program);
     // Why parser.parse(arguments) failed, worded as the programs' other mistakes are.
     static QString parseFailure(const QCommandLineParser& parser, const QStringList& arguments,
                                 const QList<QCommandLineOption>& options);
+    // Those options, given together, exclude each other.
+    static QString notTogether(const QList<QCommandLineOption>& options);
     // That option, given as name, came without the value it needs.
     static QString needsValue(const QCommandLineOption& option, const QString& name);
 

@@ -1,9 +1,10 @@
 #include "terminal/devicelisttext.h"
 
+#include "files/fileerror.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -20,8 +21,7 @@ QString stateOf(const DeviceListing& listing)
     }
     if (listing.error == -EACCES)
         return QStringLiteral("no access");
-    return QStringLiteral("unavailable (%1)")
-        .arg(QString::fromLocal8Bit(std::strerror(-listing.error)));
+    return QStringLiteral("unavailable (%1)").arg(englishErrorReason(-listing.error));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "window/applicationstart.h"
 
+#include "terminal/errorline.h"
+
 #include <QStringList>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -31,9 +32,8 @@ void sayNoDisplay()
             break;
         }
     }
-    std::fprintf(stderr, "quellon-debug-terminal: cannot open the window: %s\n",
-                 qPrintable(reason));
-    std::fflush(stderr);
+    printErrorLine("quellon-debug-terminal",
+                   QStringLiteral("cannot open the window: %1").arg(reason));
 }
 
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)

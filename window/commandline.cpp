@@ -13,7 +13,8 @@ const QString programName = QStringLiteral("quellon-debug-terminal");
 
 CommandLineOutcome failure(const QString& message)
 {
-    return {std::nullopt, CommonOptions::mistakeText(programName, message), EXIT_FAILURE};
+    return {std::nullopt, CommonOptions::mistakeText(programName, message),
+            CommonOptions::kMistakeStatus};
 }
 
 // The program's own options, with the texts --help shows.
@@ -42,20 +43,19 @@ struct Options {
 QString chooseRecord(const QCommandLineParser& parser, const Options& options,
                      CommandLineOptions& chosen)
 {
-    QStringList given;
+    QList<QCommandLineOption> given;
     for (std::size_t format = 0; format < std::size(options.records); ++format) {
         const QCommandLineOption& record = *options.records[format];
         if (!parser.isSet(record))
             continue;
-        given.append(QStringLiteral("--") + record.names().constFirst());
+        given.append(record);
         chosen.recordFormat = RecordFormat(int(format));
         chosen.recordPath = parser.value(record);
         if (chosen.recordPath.isEmpty())
             return CommonOptions::needsValue(record, record.names().constFirst());
     }
     if (given.size() > 1)
-        return QStringLiteral("%1 cannot be used together")
-            .arg(given.join(QStringLiteral(" and ")));
+        return CommonOptions::notTogether(given);
     return {};
 }
 
@@ -75,12 +75,8 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments)
 
     if (!parser.parse(arguments))
         return failure(CommonOptions::parseFailure(parser, arguments, all));
-    if (common.help(parser)) {
-        // Without a QCoreApplication Qt cannot know the program's name and puts a placeholder.
-        return {std::nullopt,
-                parser.helpText().replace(QLatin1String("<executable_name>"), programName),
-                EXIT_SUCCESS};
-    }
+    if (common.help(parser))
+        return {std::nullopt, CommonOptions::helpText(parser, programName), EXIT_SUCCESS};
     if (common.version(parser))
         return {std::nullopt, programName + QStringLiteral(" " QUELLON_VERSION "\n"), EXIT_SUCCESS};
     if (!parser.positionalArguments().isEmpty())

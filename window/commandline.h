@@ -16,7 +16,8 @@ struct CommandLineOptions {
 };
 
 // Either the options to open the window with, or a text to print (stdout on status 0, stderr
-// otherwise) and the status to exit with: --help, --version and mistakes end the program at once.
+// otherwise) and the status to exit with: --help, --version and mistakes (status 64) end the
+// program at once.
 struct CommandLineOutcome {
     std::optional<CommandLineOptions> options;
     QString message;

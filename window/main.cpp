@@ -1,9 +1,11 @@
 #include "device/alsatone.h"
 #include "device/libusbapi.h"
 #include "device/usbconnection.h"
+#include "files/fileerror.h"
 #include "files/nativename.h"
 #include "record/recordfile.h"
 #include "terminal/devicelistcommand.h"
+#include "terminal/errorline.h"
 #include "terminal/terminationsignals.h"
 #include "window/applicationstart.h"
 #include "window/commandline.h"
@@ -13,20 +15,12 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace
 {
 
-// Every byte of a file name is kept, also where it is not UTF-8.
-QStringList argumentList(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(nativename::decode(argv[i]));
-    return arguments;
-}
+const char* const kProgram = "quellon-debug-terminal";
 
 // A record asked for that cannot start ends the program before any window opens: an overnight
 // record must not fail unseen. Sets held to the file, opened, to be kept open until the window's
@@ -39,8 +33,9 @@ bool openRecord(const RecordTarget& record, int& held)
         return true;
     const int fd = RecordFile::openDescriptor(record.path);
     if (fd < 0) {
-        std::fprintf(stderr, "quellon-debug-terminal: cannot record to '%s': %s\n",
-                     nativename::encode(record.path).constData(), std::strerror(-fd));
+        printErrorLine(
+            kProgram,
+            QStringLiteral("cannot open '%1': %2").arg(record.path, englishErrorReason(-fd)));
         return false;
     }
     held = fd;
@@ -51,16 +46,19 @@ bool openRecord(const RecordTarget& record, int& held)
 
 int main(int argc, char* argv[])
 {
-    // Parsed before the application is made, so --help and --version need no display.
-    const CommandLineOutcome commandLine = parseCommandLine(argumentList(argc, argv));
+    // Parsed before the application is made, so --help and --version need no display. Every byte
+    // of a file name is kept, also where it is not UTF-8.
+    const CommandLineOutcome commandLine =
+        parseCommandLine(nativename::decodeArguments(argc, argv));
     if (!commandLine.options) {
-        std::fputs(qPrintable(commandLine.message), commandLine.exitCode == 0 ? stdout : stderr);
+        std::fputs(nativename::encode(commandLine.message).constData(),
+                   commandLine.exitCode == 0 ? stdout : stderr);
         return commandLine.exitCode;
     }
     const CommandLineOptions options = *commandLine.options;
     if (options.listDevices) {
         LibusbApi api;
-        return runDeviceListCommand(api, "quellon-debug-terminal");
+        return runDeviceListCommand(api, kProgram);
     }
     const RecordTarget record{options.recordPath, options.recordFormat};
     int heldRecord = -1;
@@ -73,7 +71,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quellon-debug-terminal.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("quellon-debug-terminal"));
     LibusbApi api;
-    AlsaTone tone;
+    AlsaTone tone(kProgram);
     UsbConnection connection(api, tone);
     connection.setPort(options.devicePort.toStdString());
     MainWindow window(connection, record);

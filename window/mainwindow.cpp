@@ -56,7 +56,8 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     layout->addWidget(messageBar_);
     setCentralWidget(central);
     // What is being sent shows under the log, across the window's width.
-    auto* sending = new SendControl(sendQueue_, connection_, logView_->logActions(), this);
+    auto* sending =
+        new SendControl(sendQueue_, connection_, logView_->logActions(), settings_, this);
     logPanel->layout()->addWidget(sending->panel());
     buildToolBar();
     buildStatusBar(*logPanel);

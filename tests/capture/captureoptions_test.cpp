@@ -1,5 +1,7 @@
 #include "capture/captureoptions.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -7,6 +9,9 @@ namespace
 {
 
 using namespace std::chrono_literals;
+
+// sysexits' EX_USAGE, for any mistake on the command line.
+constexpr int kMistake = 64;
 
 struct Case {
     const char* name;
@@ -65,7 +70,14 @@ TEST_P(CaptureOptionsTest, CapturesOrPrintsAndExits)
     EXPECT_EQ(parsed.exitCode, expected.exitCode);
     EXPECT_TRUE(parsed.message.contains(expected.says)) << parsed.message.toStdString();
     if (expected.exitCode != 0) {
-        EXPECT_TRUE(parsed.message.startsWith(QLatin1String("quellon-capture: ")));
+        // The same form as the terminal's: the program's name, the mistake without a full stop,
+        // and where to look.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^quellon-capture: [^\n]*[^.\n]\n"
+                                                      "Try 'quellon-capture --help' for more "
+                                                      "information\\.\n$"))
+                        .match(parsed.message)
+                        .hasMatch())
+            << parsed.message.toStdString();
     }
 }
 
@@ -91,18 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
         captures("list", {"--list-devices"}, with([](CaptureOptions& o) { o.listDevices = true; })),
         exits("help", {"--help"}, 0, "--until <text>"),
         exits("version", {"--version"}, 0, "quellon-capture " QUELLON_VERSION "\n"),
-        exits("hexAndRaw", {"--hex", "--raw"}, 1, "--hex and --raw cannot be used together"),
-        exits("timeoutZero", {"--timeout", "0"}, 1, "above 0, not '0'"),
-        exits("timeoutWord", {"--timeout", "soon"}, 1, "above 0, not 'soon'"),
-        exits("timeoutInfinite", {"--timeout", "inf"}, 1, "above 0, not 'inf'"),
-        exits("untilEmpty", {"--until="}, 1, "option '--until' needs a text\n"),
-        exits("untilNotWindows1251", {"--until", "done ✓"}, 1, "cannot send"),
-        exits("outputEmpty", {"--output="}, 1, "option '--output' needs a file name\n"),
-        exits("outputMissing", {"--output"}, 1, "option '--output' needs a file name\n"),
-        exits("badPort", {"--device", "usb1"}, 1, "not a USB port path"),
-        exits("positional", {"file"}, 1, "unexpected argument 'file'"),
-        exits("unknown", {"--bogus"}, 1, ": unknown option '--bogus'\n"),
-        exits("hexWithValue", {"--hex=1"}, 1, ": option '--hex' takes no value\n")),
+        exits("hexAndRaw", {"--hex", "--raw"}, kMistake,
+              ": --hex and --raw cannot be used together\n"),
+        exits("timeoutZero", {"--timeout", "0"}, kMistake, "above 0, not '0'"),
+        exits("timeoutWord", {"--timeout", "soon"}, kMistake, "above 0, not 'soon'"),
+        exits("timeoutInfinite", {"--timeout", "inf"}, kMistake, "above 0, not 'inf'"),
+        exits("untilEmpty", {"--until="}, kMistake, "option '--until' needs a text\n"),
+        exits("untilNotWindows1251", {"--until", "done ✓"}, kMistake, "cannot send"),
+        exits("outputEmpty", {"--output="}, kMistake, "option '--output' needs a file name\n"),
+        exits("outputMissing", {"--output"}, kMistake, "option '--output' needs a file name\n"),
+        exits("badPort", {"--device", "usb1"}, kMistake, "not a USB port path"),
+        exits("positional", {"file"}, kMistake, "unexpected argument 'file'"),
+        exits("unknown", {"--bogus"}, kMistake, ": unknown option '--bogus'\n"),
+        exits("hexWithValue", {"--hex=1"}, kMistake, ": option '--hex' takes no value\n")),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's help names the program as it was called, through the application object where there is one.
+TEST(CaptureHelpTest, NamesTheProgramAloneWhateverPathItWasCalledBy)
+{
+    int argc = 1;
+    char name[] = "./build/capture/quellon-capture";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    const QString help =
+        parseCaptureCommandLine({QString::fromLatin1(name), QStringLiteral("--help")}).message;
+    EXPECT_TRUE(help.startsWith(QLatin1String("Usage: quellon-capture [options]\n")))
+        << help.toStdString();
+    EXPECT_TRUE(help.contains(QLatin1String("64 on a wrong command line"))) << help.toStdString();
+}
 
 } // namespace

@@ -66,8 +66,8 @@ TEST_F(CaptureSessionTest, AStartThatCannotUseUsbOrItsOutputFailsWithOneLine)
 
     options.outputPath = folder.path();
     EXPECT_FALSE(start());
-    EXPECT_EQ(said,
-              "quellon-capture: cannot open " + folder.path().toStdString() + ": Is a directory\n");
+    EXPECT_EQ(said, "quellon-capture: cannot open '" + folder.path().toStdString() +
+                        "': Is a directory\n");
     EXPECT_EQ(usb.count(Op::Open), 0) << "the device was touched for a capture that cannot run";
 }
 
@@ -89,7 +89,7 @@ TEST_F(CaptureSessionTest, AStopWithoutATextToWaitForIsDoneAndOneBeforeTheTextIs
     ASSERT_TRUE(waitUntil([&] { return usb.count(Op::ClaimInterface) >= 2; }));
     interrupt();
     EXPECT_EQ(finishedWith, CaptureSession::kNotMet);
-    EXPECT_EQ(said, "quellon-capture: stopped before \"TESTS PASSED\" came; the device is not "
+    EXPECT_EQ(said, "quellon-capture: stopped before 'TESTS PASSED' came; the device is not "
                     "connected: it is held by another program\n");
     EXPECT_EQ(usb.count(Op::Reset), 0);
 }

@@ -122,7 +122,7 @@ TEST_F(AlsaToneTest, OneBeepIsTwentyMillisecondsOfAThousandHertz)
 
     testing::internal::CaptureStderr();
     {
-        AlsaTone tone;
+        AlsaTone tone("quellon-debug-terminal");
         EXPECT_TRUE(tone.beep());
     } // the plugin completes the WAV header when the device closes
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -148,7 +148,7 @@ TEST_F(AlsaToneTest, LaterBeepsPlayOnTheSameDevice)
 
     testing::internal::CaptureStderr();
     {
-        AlsaTone tone;
+        AlsaTone tone("quellon-debug-terminal");
         for (int beep = 0; beep < 3; ++beep)
             EXPECT_TRUE(tone.beep());
     }
@@ -168,7 +168,7 @@ TEST_F(AlsaToneTest, WithoutADeviceEachBeepTakesItsTimeAndTheFailureIsReportedOn
     testing::internal::CaptureStderr();
     const auto start = std::chrono::steady_clock::now();
     {
-        AlsaTone tone;
+        AlsaTone tone("quellon-debug-terminal");
         // Each says it was not heard, so the caller can show it instead.
         for (int beep = 0; beep < kBeeps; ++beep)
             EXPECT_FALSE(tone.beep());
@@ -178,7 +178,9 @@ TEST_F(AlsaToneTest, WithoutADeviceEachBeepTakesItsTimeAndTheFailureIsReportedOn
 
     // One line of ours and nothing from ALSA itself.
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_NE(errors.find("\"default\""), std::string::npos) << errors;
+    EXPECT_EQ(errors.rfind("quellon-debug-terminal: sound device 'default' cannot be opened; ", 0),
+              0u)
+        << errors;
     // A lower bound only: a sleep never ends early, so this cannot fail on a busy machine.
     EXPECT_GE(elapsed, kBeeps * std::chrono::milliseconds(20));
 }

@@ -92,11 +92,12 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
 
     ASSERT_EQ(finished(), 0) << errors_.toStdString();
     EXPECT_EQ(errors_, QString());
-    // The log's text as a record has it: the line saying when it started, separator lines with
-    // the time, UTF-8, LF breaks.
+    // The log's text as a record has it: the line saying when and by what it started, separator
+    // lines with the time, UTF-8, LF breaks.
     const QString text = QString::fromUtf8(output_);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^==== Запись начата [0-9-]+ [0-9:.]+ .*====\n"
-                                                  "_{16}[0-9: APM]+_{16}\n"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^==== Запись начата [0-9-]+ [0-9:.]+ UTC[^,]*, "
+                                                  "quellon-capture [0-9]+\\.[0-9]+\\.[0-9]+ "
+                                                  "====\n_{16}[0-9: APM]+_{16}\n"))
                     .match(text)
                     .hasMatch())
         << text.toStdString();
@@ -109,8 +110,8 @@ TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
     const struct {
         bool plugged;
         const char* says;
-    } cases[] = {{true, "quellon-capture: \"NEVER\" did not come within 0.8 s\n"},
-                 {false, "quellon-capture: \"NEVER\" did not come within 0.8 s; the device is "
+    } cases[] = {{true, "quellon-capture: 'NEVER' did not come within 0.8 s\n"},
+                 {false, "quellon-capture: 'NEVER' did not come within 0.8 s; the device is "
                          "not connected: it is not plugged in\n"}};
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.plugged ? "plugged in" : "not plugged in");
@@ -244,12 +245,16 @@ TEST_F(CaptureTest, survivesUnplugAndReplugAndAppendsToItsFile)
     EXPECT_TRUE(device_.record().events(Kind::Reset).empty()) << "reset again after the replug";
 }
 
+// Said in English whatever the locale, at the open and at a write alike.
 TEST_F(CaptureTest, anOutputThatCannotBeWrittenEndsWithStatusOneAndSaysWhy)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    capture_.setProcessEnvironment(environment);
     start({"--output", "/nonexistent/quellon/capture.log"});
     EXPECT_EQ(finished(), 1);
     EXPECT_EQ(errors_.toStdString(),
-              "quellon-capture: cannot open /nonexistent/quellon/capture.log: No such file or "
+              "quellon-capture: cannot open '/nonexistent/quellon/capture.log': No such file or "
               "directory\n");
 
     // A reader that goes away mid-stream.
@@ -260,10 +265,8 @@ TEST_F(CaptureTest, anOutputThatCannotBeWrittenEndsWithStatusOneAndSaysWhy)
                     QString::fromStdString(builtProgram(QUELLON_CAPTURE))});
     EXPECT_EQ(finished(), 1);
     device_.setStreaming({});
-    EXPECT_TRUE(errors_.startsWith(QStringLiteral("quellon-capture: cannot write to standard "
-                                                  "output: ")))
-        << errors_.toStdString();
-    EXPECT_EQ(errors_.count(u'\n'), 1);
+    EXPECT_EQ(errors_.toStdString(),
+              "quellon-capture: cannot write to standard output: Broken pipe\n");
 }
 
 } // namespace

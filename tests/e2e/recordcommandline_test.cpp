@@ -93,7 +93,8 @@ private:
     std::optional<int> status_;
 };
 
-// What opening path for a record gives on this system: the reason the program must name.
+// What opening path for a record gives on this system, in the C library's English words: the
+// reason the program must name, whatever the locale.
 QByteArray reasonOfOpening(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK, 0666);
@@ -101,7 +102,16 @@ QByteArray reasonOfOpening(const QByteArray& path)
         ::close(fd);
         return {};
     }
-    return std::strerror(errno);
+    switch (errno) {
+    case ENOENT:
+        return "No such file or directory";
+    case EACCES:
+        return "Permission denied";
+    case EROFS:
+        return "Read-only file system";
+    default:
+        return "errno " + QByteArray::number(errno);
+    }
 }
 
 // A record asked for on the command line that cannot start: one line on stderr, status 1, and
@@ -114,7 +124,7 @@ void expectRefused(const QByteArray& option, const QByteArray& path)
     EXPECT_EQ(program.exitStatus(), std::optional<int>(1))
         << "it did not end by itself: a window opened";
     EXPECT_EQ(program.errors(),
-              "quellon-debug-terminal: cannot record to '" + path + "': " + reason + "\n");
+              "quellon-debug-terminal: cannot open '" + path + "': " + reason + "\n");
 }
 
 TEST(RecordCommandLineTest, ARecordThatCannotStartEndsTheProgramWithItsReason)
@@ -122,6 +132,8 @@ TEST(RecordCommandLineTest, ARecordThatCannotStartEndsTheProgramWithItsReason)
     QTemporaryDir dir;
     expectRefused("--record", QFile::encodeName(dir.filePath(QStringLiteral("missing/r.log"))));
     expectRefused("--record-raw", "/proc/x");
+    // A name that is not UTF-8 is said with its own bytes.
+    expectRefused("--record-times", QFile::encodeName(dir.path()) + "/missing\xE9\xFF/r.log");
 }
 
 TEST(RecordCommandLineTest, AReadOnlyFolderIsRefused)

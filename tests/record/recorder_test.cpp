@@ -180,7 +180,7 @@ TEST_F(RecorderTest, AWriteErrorStopsTheRecordAndTheLogGoesOn)
     ASSERT_TRUE(QFile::remove(path("r.log")));
     ASSERT_TRUE(failed.wait(5000)) << "no write error reported";
     EXPECT_EQ(failed[0][0].toString(), path("r.log"));
-    EXPECT_EQ(failed[0][1].toString(), recordmessages::fileRemoved());
+    EXPECT_EQ(failed[0][1].toString(), QStringLiteral("файл удалён"));
     EXPECT_TRUE(failed[0][2].toBool());
     EXPECT_FALSE(recorder_.isRecording());
     receive("after");

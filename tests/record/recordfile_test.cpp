@@ -1,6 +1,6 @@
+#include "files/fileerror.h"
 #include "files/nativename.h"
 #include "record/recordfile.h"
-#include "record/recordmessages.h"
 #include "tests/fakes/waituntil.h"
 
 #include <QDir>
@@ -40,12 +40,12 @@ class ReportedFailures
 public:
     RecordFile::Failed callback()
     {
-        return [this](const QString& reason) {
+        return [this](int error) {
             std::lock_guard lock(mutex_);
-            failures_.append(reason);
+            failures_.append(error);
         };
     }
-    QStringList failures() const
+    QList<int> failures() const
     {
         std::lock_guard lock(mutex_);
         return failures_;
@@ -53,7 +53,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    QStringList failures_;
+    QList<int> failures_;
 };
 
 class RecordFileTest : public testing::Test
@@ -153,7 +153,7 @@ TEST_F(RecordFileTest, ARemovedFileStopsTheRecord)
     ASSERT_TRUE(QFile::remove(path("r.log")));
     ASSERT_TRUE(waitUntil([&] { return !reported_.failures().isEmpty(); }, 5s))
         << "writing on into a removed file";
-    EXPECT_EQ(reported_.failures(), QStringList{recordmessages::fileRemoved()});
+    EXPECT_EQ(reported_.failures(), QList<int>{kFileRemoved});
 }
 
 // A write that fails half way: the file may not grow past a limit (EFBIG), as a full disk would.
@@ -174,7 +174,7 @@ TEST_F(RecordFileTest, AWriteErrorStopsTheRecordAndKeepsWhatWasWritten)
     setrlimit(RLIMIT_FSIZE, &previous);
 
     ASSERT_TRUE(reported);
-    EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("файл слишком велик")});
+    EXPECT_EQ(reported_.failures(), QList<int>{EFBIG});
     file->append("after");
     file->close();
     EXPECT_EQ(contents(path("r.log")), "kept");
@@ -193,7 +193,7 @@ TEST_F(RecordFileTest, APipeWhoseReaderQuitStopsTheRecordAndNotTheProgram)
     ::close(reader);
     file->append("nobody reads this");
     ASSERT_TRUE(waitUntil([&] { return !reported_.failures().isEmpty(); }, 3s));
-    EXPECT_EQ(reported_.failures(), QStringList{QStringLiteral("канал закрыт читающей стороной")});
+    EXPECT_EQ(reported_.failures(), QList<int>{EPIPE});
 }
 
 // A disk that stops taking data: a FIFO that nobody reads.

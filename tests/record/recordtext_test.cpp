@@ -89,7 +89,7 @@ TEST(RecordTextTest, AFileThatEndsMidLineGetsABreakBeforeTheFirstLine)
     EXPECT_EQ(ended.endLine(), QByteArray());
 
     RecordText headed(false);
-    EXPECT_TRUE(headed.header(0).startsWith("\n==== "));
+    EXPECT_TRUE(headed.header(0, QStringLiteral("quellon-capture")).startsWith("\n==== "));
     EXPECT_EQ(headed.text("abc", 0), QByteArray("abc"));
 }
 
@@ -112,7 +112,7 @@ TEST(RecordTextTest, TimesLinesAndNamesEachNewDay)
     const LineTime evening = localTime(11, 23, 59, 59, 990);
     const LineTime midnight = localTime(12, 0, 0, 0, 10);
     const auto play = [&](RecordText& record) {
-        QByteArray text = record.header(evening);
+        QByteArray text = record.header(evening, QStringLiteral("Quellon Debug Terminal"));
         text += record.text("one\r\ntw", evening);
         text += record.text("o\r\n", evening + 5);
         text += record.text("\r\nthree", midnight);

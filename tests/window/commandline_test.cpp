@@ -1,10 +1,14 @@
 #include "window/commandline.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ostream>
 
 namespace
 {
+
+// sysexits' EX_USAGE, for any mistake on the command line.
+constexpr int kMistake = 64;
 
 QStringList withProgram(const QStringList& arguments)
 {
@@ -61,7 +65,13 @@ TEST_P(CommandLineTest, OpensTheWindowOrPrintsAndExits)
     EXPECT_TRUE(outcome.message.contains(expected.says)) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.endsWith(QLatin1Char('\n')));
     if (expected.exitCode != 0) {
-        EXPECT_TRUE(outcome.message.startsWith(QLatin1String("quellon-debug-terminal: ")))
+        // The same form as the capture's: the program's name, the mistake without a full stop,
+        // and where to look.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^quellon-debug-terminal: [^\n]*[^.\n]\n"
+                                                      "Try 'quellon-debug-terminal --help' for "
+                                                      "more information\\.\n$"))
+                        .match(outcome.message)
+                        .hasMatch())
             << outcome.message.toStdString();
     }
 }
@@ -81,33 +91,42 @@ INSTANTIATE_TEST_SUITE_P(
               "1-1.2"),
         opens("deviceOnABus", {"--device=3-12"}, {}, RecordFormat::Text, false, "3-12"),
         opens("listDevices", {"--list-devices"}, {}, RecordFormat::Text, false, {}, true),
-        exits("deviceNotAPort", {"--device", "1.2"}, 1,
-              "'1.2' is not a USB port path such as 1-1.2."),
-        exits("devicePortZero", {"--device", "1-0"}, 1, "not a USB port path"),
-        exits("deviceWithoutPort", {"--device"}, 1, ": option '--device' needs a port\n"),
-        exits("deviceAndList", {"--device", "1-1", "--list-devices"}, 1,
-              "--device and --list-devices cannot be used together"),
+        exits("deviceNotAPort", {"--device", "1.2"}, kMistake,
+              ": '1.2' is not a USB port path such as 1-1.2\n"),
+        exits("devicePortZero", {"--device", "1-0"}, kMistake, "not a USB port path"),
+        exits("deviceWithoutPort", {"--device"}, kMistake, ": option '--device' needs a port\n"),
+        exits("deviceAndList", {"--device", "1-1", "--list-devices"}, kMistake,
+              ": --device and --list-devices cannot be used together\n"),
         exits("help", {"--help"}, 0, "--record-raw <file>"),
         exits("helpShort", {"-h"}, 0, "--record <file>"),
         exits("helpWinsOverRecord", {"--record", "a", "--help"}, 0, "--version"),
         exits("version", {"--version"}, 0, "quellon-debug-terminal " QUELLON_VERSION "\n"),
-        exits("bothRecords", {"--record", "a", "--record-raw", "b"}, 1,
+        exits("bothRecords", {"--record", "a", "--record-raw", "b"}, kMistake,
               ": --record and --record-raw cannot be used together\n"),
-        exits("timesAndRaw", {"--record-raw", "a", "--record-times", "b"}, 1,
+        exits("timesAndRaw", {"--record-raw", "a", "--record-times", "b"}, kMistake,
               ": --record-times and --record-raw cannot be used together\n"),
-        exits("unknownOption", {"--bogus"}, 1, ": unknown option '--bogus'\n"),
-        exits("unknownShortOption", {"-x"}, 1, ": unknown option '-x'\n"),
-        exits("positional", {"log.txt"}, 1, ": unexpected argument 'log.txt'\n"),
-        exits("recordWithoutFile", {"--record"}, 1, ": option '--record' needs a file name\n"),
-        exits("recordRawWithoutFile", {"--record", "a", "--record-raw"}, 1,
+        exits("unknownOption", {"--bogus"}, kMistake, ": unknown option '--bogus'\n"),
+        exits("unknownShortOption", {"-x"}, kMistake, ": unknown option '-x'\n"),
+        exits("positional", {"log.txt"}, kMistake, ": unexpected argument 'log.txt'\n"),
+        exits("recordWithoutFile", {"--record"}, kMistake,
+              ": option '--record' needs a file name\n"),
+        exits("recordRawWithoutFile", {"--record", "a", "--record-raw"}, kMistake,
               ": option '--record-raw' needs a file name\n"),
-        exits("recordEmptyFile", {"--record="}, 1, ": option '--record' needs a file name\n"),
-        exits("flagWithValue", {"--version=2"}, 1, ": option '--version' takes no value\n")),
+        exits("recordEmptyFile", {"--record="}, kMistake,
+              ": option '--record' needs a file name\n"),
+        exits("flagWithValue", {"--version=2"}, kMistake, ": option '--version' takes no value\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Called by a path, the program still names itself alone in its usage line and its mistakes.
 TEST(CommandLineHelpTest, NamesEveryOptionAndTheProgram)
 {
-    const QString help = parseCommandLine(withProgram({"--help"})).message;
+    const QString help =
+        parseCommandLine({QStringLiteral("./build/window/quellon-debug-terminal"), "--help"})
+            .message;
+    EXPECT_TRUE(help.startsWith(QLatin1String("Usage: quellon-debug-terminal [options]\n")))
+        << help.toStdString();
+    EXPECT_TRUE(parseCommandLine({QStringLiteral("/usr/bin/quellon-debug-terminal"), "-x"})
+                    .message.contains(QLatin1String("Try 'quellon-debug-terminal --help'")));
     for (const char* expected : {"Usage: quellon-debug-terminal", "-h, --help", "--version",
                                  "--record <file>", "--record-raw <file>", "--record-times <file>",
                                  "--line-times", "--device <port>", "--list-devices", "1002:6666"})

@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -617,10 +619,30 @@ TEST_F(MainWindowTest, LookAndFindCaseAreRememberedForTheNextWindow)
     QTest::keyClick(logView(), Qt::Key_0, Qt::ControlModifier);
     logView()->logActions().colours()->trigger();
     window_->findChild<QCheckBox*>(QStringLiteral("findMatchCase"))->click();
+    // What the window changed last reaches the file, at the latest when it is gone.
+    window_.reset();
     Settings settings;
     EXPECT_EQ(settings.fontSize(), 8);
     EXPECT_TRUE(settings.coloursShown());
     EXPECT_FALSE(settings.findMatchesCase());
+}
+
+// The window and its panels share one set of settings: a folder where the file should be is
+// said once, and the window opens and goes on.
+TEST_F(MainWindowTest, AFolderAtTheSettingsPathIsSaidOnce)
+{
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/quellon-debug-terminal/quellon-debug-terminal.conf");
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    testing::internal::CaptureStderr();
+    openWindow();
+    window_.reset();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    QDir(file).removeRecursively();
+    EXPECT_EQ(said.count(QStringLiteral("the settings file")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("'%1' is not a regular file; ignored").arg(file)))
+        << said.toStdString();
 }
 
 } // namespace

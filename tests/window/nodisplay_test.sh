@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program without any display: --help and --version print and succeed, anything that would open
-# the window fails in one line, without Qt's abort. Usage: nodisplay_test.sh <program>
+# The program without any display: --help and --version print and succeed, a wrong command line
+# fails with status 64 (EX_USAGE), anything that would open the window fails in one line with
+# status 1, without Qt's abort. Usage: nodisplay_test.sh <program>
 set -uo pipefail
 program=$1
 work=$(mktemp -d)
@@ -25,6 +26,9 @@ run() {
 run unset --help
 [ "$status" -eq 0 ] || fail "--help exits $status: $(cat "$work/err")"
 grep -q -- '--record-raw <file>' "$work/out" || fail "--help output lacks the options: $(cat "$work/out")"
+# Its own name, not the path it was called by.
+[ "$(head -n 1 "$work/out")" = 'Usage: quellon-debug-terminal [options]' ] ||
+    fail "--help's usage line: $(head -n 1 "$work/out")"
 [ ! -s "$work/err" ] || fail "--help writes to stderr: $(cat "$work/err")"
 
 run unset --version
@@ -42,6 +46,6 @@ for display in unset :93; do
 done
 
 run unset --record a --record-raw b
-[ "$status" -eq 1 ] || fail "both records: exit status $status"
+[ "$status" -eq 64 ] || fail "both records: exit status $status, not 64"
 grep -q 'cannot be used together' "$work/err" || fail "both records: says $(cat "$work/err")"
 echo "help, version and the missing display as expected"

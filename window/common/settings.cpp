@@ -2,8 +2,8 @@
 
 #include "window/common/loglook.h"
 
+#include <QStandardPaths>
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -23,15 +23,16 @@ const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWit
                                  QStringLiteral("raw")};
 } // namespace
 
+// Where QSettings keeps a user's settings of this application.
 Settings::Settings()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, kApplication, kApplication)
+    : Settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/%1/%1.conf").arg(kApplication))
 {
-    checkStatus("read");
 }
 
-Settings::Settings(const QString& fileName) : settings_(fileName, QSettings::NativeFormat)
+Settings::Settings(const QString& fileName, std::chrono::milliseconds writeDelay)
+    : settings_(fileName, writeDelay)
 {
-    checkStatus("read");
 }
 
 std::chrono::milliseconds Settings::linePause() const
@@ -153,15 +154,4 @@ std::chrono::milliseconds Settings::readPause(const QString& key,
 void Settings::write(const QString& key, const QVariant& value)
 {
     settings_.setValue(key, value);
-    settings_.sync();
-    checkStatus("written");
-}
-
-void Settings::checkStatus(const char* doing) const
-{
-    if (settings_.status() == QSettings::NoError || warned_)
-        return;
-    warned_ = true;
-    std::fprintf(stderr, "quellon-debug-terminal: the settings file %s cannot be %s; ignored\n",
-                 qPrintable(settings_.fileName()), doing);
 }

@@ -1,20 +1,25 @@
 #pragma once
 
 #include "record/recordformat.h"
+#include "window/common/settingsfile.h"
 
-#include <QSettings>
 #include <QSize>
 #include <chrono>
 
 // What the terminal keeps between runs, in
-// $XDG_CONFIG_HOME/quellon-debug-terminal/quellon-debug-terminal.conf. A file that cannot be read
-// or written is ignored with one line on stderr: the terminal goes on with what it has.
+// $XDG_CONFIG_HOME/quellon-debug-terminal/quellon-debug-terminal.conf. Read when made; a change
+// reaches the file off the window's thread, kWriteDelay after the last one, or when this is
+// destroyed. A file that cannot be read or written, or something else at its path, is ignored
+// with one line on stderr: the terminal goes on with what it has. The window has one, which its
+// parts share; another made meanwhile sees its changes once they are written.
 class Settings
 {
 public:
+    static constexpr std::chrono::milliseconds kWriteDelay{500};
+
     Settings();
     // The settings in this file instead, for tests.
-    explicit Settings(const QString& fileName);
+    explicit Settings(const QString& fileName, std::chrono::milliseconds writeDelay = kWriteDelay);
 
     // Pauses in a paste or a file sent to the device: after each line and after each byte.
     static constexpr std::chrono::milliseconds kMaxLinePause{10'000};
@@ -51,8 +56,6 @@ public:
 private:
     std::chrono::milliseconds readPause(const QString& key, std::chrono::milliseconds max) const;
     void write(const QString& key, const QVariant& value);
-    void checkStatus(const char* doing) const;
 
-    mutable QSettings settings_;
-    mutable bool warned_ = false;
+    SettingsFile settings_;
 };

@@ -7,6 +7,7 @@
 #include "send/sendmessages.h"
 #include "send/sendqueue.h"
 #include "window/common/filedialog.h"
+#include "window/common/settings.h"
 #include "window/log/logactions.h"
 #include "window/send/sendpanel.h"
 #include "window/send/sendpausesdialog.h"
@@ -55,9 +56,9 @@ FileStart readStart(const QString& path, qint64 limit)
 } // namespace
 
 SendControl::SendControl(SendQueue& queue, const UsbConnection& connection, LogActions& actions,
-                         QWidget* window)
+                         Settings& settings, QWidget* window)
     : QObject(window), queue_(queue), connection_(connection), actions_(actions), window_(window),
-      panel_(new SendPanel(window))
+      panel_(new SendPanel(window)), settings_(settings)
 {
     panel_->setObjectName(QStringLiteral("sendPanel"));
     connect(actions_.paste(), &QAction::triggered, this,

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "window/common/settings.h"
-
 #include <QClipboard>
 #include <QObject>
 
 class LogActions;
 class SendPanel;
+class Settings;
 class SendQueue;
 class UsbConnection;
 struct SendOutcome;
@@ -25,7 +24,7 @@ public:
     static constexpr qint64 kFileLimit = 64 * 1024 * 1024;
 
     SendControl(SendQueue& queue, const UsbConnection& connection, LogActions& actions,
-                QWidget* window);
+                Settings& settings, QWidget* window);
 
     SendPanel* panel() const { return panel_; }
     void pasteFrom(QClipboard::Mode mode);
@@ -45,5 +44,5 @@ private:
     LogActions& actions_;
     QWidget* window_;
     SendPanel* panel_;
-    Settings settings_;
+    Settings& settings_;
 };

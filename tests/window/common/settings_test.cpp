@@ -1,12 +1,20 @@
+#include "tests/fakes/waituntil.h"
 #include "window/common/settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -17,6 +25,44 @@ class SettingsTest : public testing::Test
 {
 protected:
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    static QByteArray read(const QString& file)
+    {
+        QFile opened(file);
+        return opened.open(QIODevice::ReadOnly) ? opened.readAll() : QByteArray();
+    }
+
+    static std::string stderrOf(const std::function<void()>& run)
+    {
+        testing::internal::CaptureStderr();
+        run();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    // Whether run ended within a bound. Where it waits on the FIFO at fifo instead, a writer
+    // that comes and goes lets it go on, so that the test fails instead of hanging.
+    static bool endsWithin(const QString& fifo, const std::function<void()>& run)
+    {
+        std::promise<void> done;
+        std::future<void> ended = done.get_future();
+        std::thread running([&] {
+            run();
+            done.set_value();
+        });
+        const bool inTime = ended.wait_for(5s) == std::future_status::ready;
+        while (ended.wait_for(10ms) != std::future_status::ready) {
+            const int writer =
+                ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            const int reader =
+                ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (reader >= 0)
+                ::close(reader);
+        }
+        running.join();
+        return inTime;
+    }
 
     QTemporaryDir dir_;
 };
@@ -48,11 +94,13 @@ TEST_F(SettingsTest, LineTimesAreOffAtFirstAndKeptInTheUsersConfigFolder)
         first.setLineTimeDeltas(true);
     }
     EXPECT_TRUE(QFile::exists(file));
-    Settings next;
-    EXPECT_TRUE(next.lineTimesShown());
-    EXPECT_TRUE(next.lineTimeDeltas());
-    next.setLineTimesShown(false);
-    next.setLineTimeDeltas(false);
+    {
+        Settings next;
+        EXPECT_TRUE(next.lineTimesShown());
+        EXPECT_TRUE(next.lineTimeDeltas());
+        next.setLineTimesShown(false);
+        next.setLineTimeDeltas(false);
+    }
     EXPECT_FALSE(Settings().lineTimesShown());
 }
 
@@ -119,23 +167,24 @@ TEST_F(SettingsTest, AFontSizeOrFormEditedOutOfRangeIsReadAsTheNearestSensibleOn
     }
 }
 
+// A file that cannot be read is not written over either; the run goes on with what was set.
 TEST_F(SettingsTest, AFileThatCannotBeReadOrWrittenIsIgnoredWithOneLine)
 {
-    // A folder where the file should be cannot be read, and nothing can be made under a file.
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.conf")));
     QFile plain(path("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    for (const char* name : {"folder.conf", "plain/c.conf"}) {
-        testing::internal::CaptureStderr();
-        Settings settings(path(name));
-        settings.setLinePause(40ms);
-        settings.setBytePause(2ms);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_NE(said.find(path(name).toStdString()), std::string::npos) << said;
-        // The run goes on with what was set.
-        EXPECT_EQ(settings.linePause(), 40ms);
+    // Nothing can be made under a file, nor in /proc.
+    for (const auto& [file, trouble] :
+         {std::pair(path("plain/c.conf"), "cannot be read"),
+          std::pair(QStringLiteral("/proc/quellon-settings/c.conf"), "cannot be written")}) {
+        const std::string said = stderrOf([&] {
+            Settings settings(file);
+            settings.setLinePause(40ms);
+            settings.setBytePause(2ms);
+            EXPECT_EQ(settings.linePause(), 40ms);
+        });
+        EXPECT_EQ(said, "quellon-debug-terminal: the settings file '" + file.toStdString() + "' " +
+                            trouble + "; ignored\n");
     }
 }
 
@@ -155,6 +204,80 @@ TEST_F(SettingsTest, TheWindowSizeIsKeptWhereItIsASize)
         file.close();
         EXPECT_FALSE(Settings(path("edited.conf")).windowSize().isValid()) << value;
     }
+}
+
+// A FIFO would keep the terminal from ever opening its window, waiting for a writer; a folder
+// cannot be a file. Neither is opened as the file or written to.
+TEST_F(SettingsTest, SomethingElseAtThePathIsNeitherReadNorWrittenAndSaidOnce)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.conf")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder.conf")));
+    for (const char* name : {"fifo.conf", "folder.conf"}) {
+        const std::string said = stderrOf([&] {
+            const bool ended = endsWithin(path(name), [&] {
+                Settings settings(path(name));
+                EXPECT_EQ(settings.fontSize(), 8);
+                settings.setFontSize(12);
+                EXPECT_EQ(settings.fontSize(), 12);
+            });
+            EXPECT_TRUE(ended) << name << ": the settings waited on it";
+        });
+        EXPECT_EQ(said, "quellon-debug-terminal: the settings file '" + path(name).toStdString() +
+                            "' is not a regular file; ignored\n");
+    }
+    EXPECT_TRUE(QFileInfo(path("folder.conf")).isDir());
+}
+
+// Put there while the terminal runs: its changes are not written into it, and its end does not
+// wait on it.
+TEST_F(SettingsTest, AFifoPutAtThePathLaterIsNotWrittenTo)
+{
+    const QByteArray file = QFile::encodeName(path("e.conf"));
+    const std::string said = stderrOf([&] {
+        const bool ended = endsWithin(path("e.conf"), [&] {
+            Settings settings(path("e.conf"), 10ms);
+            settings.setFontSize(12);
+            ASSERT_TRUE(
+                waitUntil([&] { return read(path("e.conf")).contains("fontSize=12"); }, 5s));
+            ASSERT_EQ(unlink(file.constData()), 0);
+            ASSERT_EQ(mkfifo(file.constData(), 0600), 0);
+            settings.setFontSize(14);
+        });
+        EXPECT_TRUE(ended) << "the settings waited on the FIFO";
+    });
+    EXPECT_EQ(said, "quellon-debug-terminal: the settings file '" + path("e.conf").toStdString() +
+                        "' is not a regular file; ignored\n");
+}
+
+// Every change waits for the last one before a write, so that a burst of them, each of which
+// would rewrite the whole file, costs one; what still waits is written at the end.
+TEST_F(SettingsTest, ChangesGoOutInOneWriteAfterTheLastAndAtTheEnd)
+{
+    {
+        Settings settings(path("f.conf"), 1h);
+        settings.setFontSize(12);
+        settings.setColoursShown(false);
+        settings.setRecordFolder(dir_.path());
+        EXPECT_FALSE(QFile::exists(path("f.conf"))) << "written before the delay";
+    }
+    EXPECT_EQ(Settings(path("f.conf")).fontSize(), 12);
+    {
+        Settings settings(path("f.conf"), 20ms);
+        settings.setFontSize(16);
+        settings.setFindMatchesCase(true);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QByteArray text = read(path("f.conf"));
+                return text.contains("fontSize=16") && text.contains("matchCase=true");
+            },
+            5s))
+            << read(path("f.conf")).constData();
+    }
+    const Settings next(path("f.conf"));
+    EXPECT_EQ(next.fontSize(), 16);
+    EXPECT_FALSE(next.coloursShown());
+    EXPECT_TRUE(next.findMatchesCase());
+    EXPECT_EQ(next.recordFolder(), dir_.path());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "send/sendqueue.h"
 #include "tests/fakes/countingtone.h"
 #include "tests/fakes/fakeusbapi.h"
+#include "window/common/settings.h"
 #include "window/log/logactions.h"
 #include "window/log/logview.h"
 #include "window/send/sendcontrol.h"
@@ -37,9 +38,8 @@ class SendControlTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Settings settings;
-        settings.setLinePause(0ms);
-        settings.setBytePause(0ms);
+        settings_.setLinePause(0ms);
+        settings_.setBytePause(0ms);
         api_.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
         connection_.setDeviceIds(quellon::kVendorId, quellon::kProductId);
         ASSERT_TRUE(connection_.findAndOpen());
@@ -48,7 +48,7 @@ protected:
         auto* layout = new QVBoxLayout(&window_);
         view_ = new LogView(&window_);
         layout->addWidget(view_);
-        control_ = new SendControl(queue_, connection_, view_->logActions(), &window_);
+        control_ = new SendControl(queue_, connection_, view_->logActions(), settings_, &window_);
         layout->addWidget(control_->panel());
         window_.resize(600, 300);
         window_.show();
@@ -105,6 +105,8 @@ protected:
     CountingTone tone_;
     UsbConnection connection_{api_, tone_};
     SendQueue queue_{connection_};
+    // The window's one set of settings, which the control is given.
+    Settings settings_;
     QWidget window_;
     LogView* view_ = nullptr;
     SendControl* control_ = nullptr;
@@ -178,7 +180,7 @@ TEST_F(SendControlTest, ALargePasteAsksFirstShowsItsProgressAndEscStopsIt)
     ASSERT_NE(pauses, nullptr);
     pauses->findChild<QSpinBox*>(QStringLiteral("bytePause"))->setValue(1);
     pauses->accept();
-    EXPECT_EQ(Settings().bytePause(), 1ms);
+    EXPECT_EQ(settings_.bytePause(), 1ms);
 
     const QString large(SendControl::kAskAbove + 1, u'x');
     paste(large);
@@ -205,7 +207,7 @@ TEST_F(SendControlTest, ALargePasteAsksFirstShowsItsProgressAndEscStopsIt)
 
 TEST_F(SendControlTest, ADeviceLostDuringAPasteEndsItWithAMessage)
 {
-    Settings().setBytePause(1ms);
+    settings_.setBytePause(1ms);
     paste(QString(2000, u'x'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() >= 5; }, kWaitMs));
     api_.unplug();
