@@ -25,8 +25,9 @@ TEST(FileErrorReasonTest, TheWindowSpeaksRussianAndStandardErrorEnglish)
         {4000, nullptr, "unknown error (errno 4000)"},
     };
     for (const auto& c : cases) {
-        if (c.window)
+        if (c.window) {
             EXPECT_EQ(fileErrorReason(c.error), QString::fromUtf8(c.window)) << c.error;
+        }
         EXPECT_EQ(englishErrorReason(c.error), QString::fromUtf8(c.standardError)) << c.error;
     }
     std::setlocale(LC_ALL, "C");

@@ -11,6 +11,8 @@
 namespace
 {
 
+const QString kProgram = QStringLiteral("Quellon Debug Terminal");
+
 struct EndLine {
 };
 using Operation = std::variant<QString, QByteArray, EndLine>; // addLine, appendText, endLine
@@ -112,7 +114,7 @@ TEST(RecordTextTest, TimesLinesAndNamesEachNewDay)
     const LineTime evening = localTime(11, 23, 59, 59, 990);
     const LineTime midnight = localTime(12, 0, 0, 0, 10);
     const auto play = [&](RecordText& record) {
-        QByteArray text = record.header(evening, QStringLiteral("Quellon Debug Terminal"));
+        QByteArray text = record.header(evening, kProgram);
         text += record.text("one\r\ntw", evening);
         text += record.text("o\r\n", evening + 5);
         text += record.text("\r\nthree", midnight);
@@ -196,7 +198,7 @@ TEST_P(RecordTextOffsets, ANewOffsetIsNamedBeforeTheFirstLineAfterIt)
     const LocalZone zone(change.zone);
     const auto play = [&](bool withTimes) {
         RecordText record(true, withTimes);
-        const QByteArray header = record.header(change.lines.front());
+        const QByteArray header = record.header(change.lines.front(), kProgram);
         EXPECT_TRUE(header.startsWith("==== Запись начата ")) << header.toStdString();
         QByteArray text;
         for (std::size_t i = 0; i < change.lines.size(); ++i)
@@ -264,9 +266,9 @@ TEST(RecordTextTest, TheHeaderGivesTheOffsetAtTheStart)
 {
     const LocalZone zone("America/St_Johns");
     RecordText record;
-    EXPECT_TRUE(record.header(utc(2024, 1, 15, 12, 0, 0, 0)).contains(" UTC-03:30, "));
+    EXPECT_TRUE(record.header(utc(2024, 1, 15, 12, 0, 0, 0), kProgram).contains(" UTC-03:30, "));
     RecordText summer;
-    EXPECT_TRUE(summer.header(utc(2024, 7, 15, 12, 0, 0, 0)).contains(" UTC-02:30, "));
+    EXPECT_TRUE(summer.header(utc(2024, 7, 15, 12, 0, 0, 0), kProgram).contains(" UTC-02:30, "));
 }
 
 } // namespace
