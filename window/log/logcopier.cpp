@@ -23,6 +23,9 @@ LogCopier::~LogCopier()
 void LogCopier::copy(const LineStore& store, LogPosition from, LogPosition to, LineTimes times,
                      bool withoutSequences, QClipboard::Mode mode)
 {
+    // Where there is no X selection (offscreen, say), nothing is built for one.
+    if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->supportsSelection())
+        return;
     if (isSmall(store, from, to)) {
         QGuiApplication::clipboard()->setMimeData(
             new ClipboardText(

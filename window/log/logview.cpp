@@ -393,8 +393,14 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 
 void LogView::copy()
 {
+    copySelection(QClipboard::Clipboard);
+}
+
+// The one way the selection leaves the log, so that the clipboard and the X selection agree.
+void LogView::copySelection(QClipboard::Mode mode)
+{
     if (!selection_.isEmpty())
-        copier_->copy(store_, selection_.begin(), selection_.end(), lineTimes_, colours_);
+        copier_->copy(store_, selection_.begin(), selection_.end(), lineTimes_, colours_, mode);
 }
 
 QString LogView::shownText(LogPosition from, LogPosition to) const

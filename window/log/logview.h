@@ -13,6 +13,7 @@
 #include "window/log/lognavigation.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <optional>
 
 class LogActions;
@@ -128,6 +129,8 @@ private:
     void scrollBarMoved(int value);
     void updateScrollBar();
     void updateNewLinesButton();
+    // The selection as copy gives it, to the clipboard or to the X selection.
+    void copySelection(QClipboard::Mode mode);
     void tellAssistiveTechnology();
     void move(const LogMove& move);
 
