@@ -57,7 +57,9 @@ void LineStore::addLines(QByteArrayView rows, LineTime time)
     if (!atLineStart)
         appendText("\r\n", time);
     resetColours();
+    addingRows_ = true;
     appendText(rows, time);
+    addingRows_ = false;
     if (atLineStart)
         appendText("\r\n", time);
 }
@@ -127,15 +129,15 @@ std::optional<LineTime> LineStore::timeBefore(std::uint64_t id) const
 }
 
 QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix,
-                        bool withoutSequences) const
+                        bool withoutSequences, const LinePrefix& suffix) const
 {
-    return StoreText(*this, from, to, prefix, withoutSequences).utf16();
+    return StoreText(*this, from, to, prefix, withoutSequences, suffix).utf16();
 }
 
 QByteArray LineStore::utf8Text(LogPosition from, LogPosition to, const LinePrefix& prefix,
-                               bool withoutSequences) const
+                               bool withoutSequences, const LinePrefix& suffix) const
 {
-    return StoreText(*this, from, to, prefix, withoutSequences).utf8();
+    return StoreText(*this, from, to, prefix, withoutSequences, suffix).utf8();
 }
 
 void LineStore::appendToLast(QByteArrayView bytes)
@@ -156,6 +158,9 @@ void LineStore::appendToLast(QByteArrayView bytes)
         std::memcpy(at(writeAt_), bytes.data(), take);
         writeAt_ += take;
         last->lengthFlags += std::uint32_t(take);
+        // A row stays one while it is all its line holds.
+        const bool row = addingRows_ && !(last->lengthFlags & kContinues);
+        last->lengthFlags = row ? last->lengthFlags | kHexRow : last->lengthFlags & ~kHexRow;
         measure(*last, bytes.first(qsizetype(take)));
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
@@ -199,6 +204,8 @@ void LineStore::openLine(bool continues)
     // A piece of a long line has that line's time; any other line gets its own when it starts.
     // A sequence left open at a line's end, even a piece's, is dropped; its colours go on.
     const LineTime time = continues ? records_.back().time : 0;
+    if (continues)
+        records_.back().lengthFlags &= ~kHexRow;
     parser_.endLine();
     records_.push_back(
         {std::uint32_t(writeAt_), continues ? kContinues : 0u, time, 0, packed(parser_.attrs())});
