@@ -135,15 +135,15 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
     }
     EXPECT_EQ(
         texts,
-        (QStringList{QStringLiteral("Копировать Ctrl+Shift+C"),
-                     QStringLiteral("Выделить всё Ctrl+Shift+A"), QStringLiteral("Найти… Ctrl+F"),
-                     QStringLiteral("Сохранить лог… Ctrl+S"), QStringLiteral(" "),
-                     QStringLiteral("Время строк Ctrl+Shift+T"),
-                     QStringLiteral("Время от предыдущей строки "), QStringLiteral("Цвета ANSI "),
-                     QStringLiteral(" "), QStringLiteral("Крупнее Ctrl+="),
-                     QStringLiteral("Мельче Ctrl+-"), QStringLiteral("Обычный размер Ctrl+0"),
-                     QStringLiteral(" "), QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
-                     QStringLiteral("Отправить файл… "), QStringLiteral("Паузы при отправке… ")}));
+        (QStringList{
+            QStringLiteral("Копировать Ctrl+Shift+C"), QStringLiteral("Выделить всё Ctrl+Shift+A"),
+            QStringLiteral("Найти… Ctrl+F"), QStringLiteral("Сохранить лог… Ctrl+S"),
+            QStringLiteral(" "), QStringLiteral("Время строк Ctrl+Shift+T"),
+            QStringLiteral("Время от предыдущей строки "), QStringLiteral("Цвета ANSI "),
+            QStringLiteral("Символы в Hex "), QStringLiteral(" "), QStringLiteral("Крупнее Ctrl+="),
+            QStringLiteral("Мельче Ctrl+-"), QStringLiteral("Обычный размер Ctrl+0"),
+            QStringLiteral(" "), QStringLiteral("Вставить в устройство Ctrl+Shift+V"),
+            QStringLiteral("Отправить файл… "), QStringLiteral("Паузы при отправке… ")}));
     view_.addLine(QStringLiteral("one"), 0);
     view_.appendText("two", 0);
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
