@@ -3,7 +3,8 @@
 LineCells::Line LineCells::line(std::uint64_t id)
 {
     return {hasDayRow(store_, id, times_) ? localTimes_.dateText(store_.time(id)) : QString(),
-            timeText(id), store_.line(id)};
+            timeText(id), store_.line(id),
+            hasHexColumn(store_, id, hexChars_) ? hexcolumn::of(store_.line(id)) : QString()};
 }
 
 QString LineCells::textPrefix(std::uint64_t id)
@@ -16,11 +17,33 @@ QString LineCells::textPrefix(std::uint64_t id)
     return day + time + u' ';
 }
 
+QString LineCells::textSuffix(std::uint64_t id) const
+{
+    return hasHexColumn(store_, id, hexChars_) ? hexcolumn::suffix(store_.line(id)) : QString();
+}
+
 LineStore::LinePrefix LineCells::textPrefixes()
 {
     if (times_ == LineTimes::Hidden)
         return {};
     return [this](std::uint64_t id) { return textPrefix(id); };
+}
+
+LineStore::LinePrefix LineCells::textSuffixes() const
+{
+    if (!hexChars_)
+        return {};
+    return [this](std::uint64_t id) { return textSuffix(id); };
+}
+
+QString LineCells::text(LogPosition from, LogPosition to, bool withoutSequences)
+{
+    return store_.text(from, to, textPrefixes(), withoutSequences, textSuffixes());
+}
+
+QByteArray LineCells::utf8Text(LogPosition from, LogPosition to, bool withoutSequences)
+{
+    return store_.utf8Text(from, to, textPrefixes(), withoutSequences, textSuffixes());
 }
 
 QString LineCells::timeText(std::uint64_t id)

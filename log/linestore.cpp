@@ -68,7 +68,9 @@ void LineStore::addLines(QByteArrayView rows, LineTime time)
     if (!atLineStart)
         appendText("\r\n", time);
     resetColours();
+    addingRows_ = true;
     appendText(rows, time);
+    addingRows_ = false;
     if (atLineStart)
         appendText("\r\n", time);
 }
@@ -146,15 +148,15 @@ std::optional<LineTime> LineStore::timeBefore(std::uint64_t id) const
 }
 
 QString LineStore::text(LogPosition from, LogPosition to, const LinePrefix& prefix,
-                        bool withoutSequences) const
+                        bool withoutSequences, const LinePrefix& suffix) const
 {
-    return StoreText(*this, from, to, prefix, withoutSequences).utf16();
+    return StoreText(*this, from, to, prefix, withoutSequences, suffix).utf16();
 }
 
 QByteArray LineStore::utf8Text(LogPosition from, LogPosition to, const LinePrefix& prefix,
-                               bool withoutSequences) const
+                               bool withoutSequences, const LinePrefix& suffix) const
 {
-    return StoreText(*this, from, to, prefix, withoutSequences).utf8();
+    return StoreText(*this, from, to, prefix, withoutSequences, suffix).utf8();
 }
 
 void LineStore::appendToLast(QByteArrayView bytes)
@@ -175,6 +177,9 @@ void LineStore::appendToLast(QByteArrayView bytes)
         std::memcpy(at(writeAt_), bytes.data(), take);
         writeAt_ += take;
         last->lengthFlags += std::uint32_t(take);
+        // A row stays one while it is all its line holds.
+        const bool row = addingRows_ && !(last->lengthFlags & kContinues);
+        last->lengthFlags = row ? last->lengthFlags | kHexRow : last->lengthFlags & ~kHexRow;
         measure(*last, bytes.first(qsizetype(take)));
         bytes_ += take;
         bytes = bytes.sliced(qsizetype(take));
@@ -222,9 +227,13 @@ void LineStore::openLine(bool continues)
     std::uint32_t flags = continues ? kContinues : 0u;
     if (!continues) {
         parser_.endLine();
-    } else if (parser_.inSequence()) {
-        sequenceStarts_.emplace_back(endId(), parser_);
-        flags |= kInSequence | kHasEscape;
+    } else {
+        // A row cut into pieces is no longer a whole line of its own.
+        records_.back().lengthFlags &= ~kHexRow;
+        if (parser_.inSequence()) {
+            sequenceStarts_.emplace_back(endId(), parser_);
+            flags |= kInSequence | kHasEscape;
+        }
     }
     records_.push_back({std::uint32_t(writeAt_), flags, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;

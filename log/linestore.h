@@ -45,7 +45,8 @@ public:
 
     // The log operations, with the log's line rules (logtext.h); time is when they arrived.
     void addLine(const QString& line, LineTime time = 0);
-    // Rows of ASCII joined by CR LF, each as addLine puts it.
+    // Rows of ASCII joined by CR LF, each as addLine puts it. Each is marked as a row of a hex
+    // dump while it is a whole line that nothing else was added to.
     void addLines(QByteArrayView rows, LineTime time = 0);
     void appendText(QByteArrayView bytes, LineTime time = 0);
     // A break after the open line unless it is empty: what comes next starts a line.
@@ -83,18 +84,21 @@ public:
     }
     AnsiAttrs startAttrs(std::uint64_t id) const;
     AnsiParser startParser(std::uint64_t id) const;
+    // Whether line id is a row of a hex dump, as addLines marks them.
+    bool isHexRow(std::uint64_t id) const { return records_[id - firstId_].lengthFlags & kHexRow; }
     qsizetype cells(std::uint64_t id) const { return records_[id - firstId_].cells; }
 
-    // What goes before line id where the text takes the line from its start (a time, say).
+    // What goes before line id where the text takes the line from its start (a time, say), or
+    // after it where the text takes it to its end.
     using LinePrefix = std::function<QString(std::uint64_t id)>;
     // The log's text from one place to another as it reads: decoded, lines joined by LF, each
-    // line that starts within the range after its prefix, if one is given; without the bytes of
-    // escape sequences where withoutSequences.
+    // line that starts within the range after its prefix, if one is given, and each that ends
+    // within it before its suffix; without the bytes of escape sequences where withoutSequences.
     QString text(LogPosition from, LogPosition to, const LinePrefix& prefix = {},
-                 bool withoutSequences = false) const;
+                 bool withoutSequences = false, const LinePrefix& suffix = {}) const;
     // The same text as UTF-8, made from the bytes without a UTF-16 copy between.
     QByteArray utf8Text(LogPosition from, LogPosition to, const LinePrefix& prefix = {},
-                        bool withoutSequences = false) const;
+                        bool withoutSequences = false, const LinePrefix& suffix = {}) const;
     LogPosition start() const { return {firstId_, 0}; }
     LogPosition end() const { return {lastId(), line(lastId()).size()}; }
 
@@ -112,7 +116,8 @@ private:
     static constexpr std::uint32_t kHasTab = 1u << 29;
     static constexpr std::uint32_t kHasEscape = 1u << 28;
     static constexpr std::uint32_t kInSequence = 1u << 27; // starts inside a sequence
-    static constexpr std::uint32_t kLengthMask = kInSequence - 1;
+    static constexpr std::uint32_t kHexRow = 1u << 26;
+    static constexpr std::uint32_t kLengthMask = kHexRow - 1;
     static std::size_t lengthOf(const Record& record) { return record.lengthFlags & kLengthMask; }
 
     // Gives the open line its time when the first thing arrives on it.
@@ -147,8 +152,9 @@ private:
     bool lastHasTime_ = false;
     std::optional<LineTime> timeBeforeFirst_;
     LocalTimes localTimes_;
-    QDate lastDay_;     // of the last line given a time
-    AnsiParser parser_; // where the open line's bytes leave the sequences
+    QDate lastDay_;           // of the last line given a time
+    AnsiParser parser_;       // where the open line's bytes leave the sequences
+    bool addingRows_ = false; // what is written now are addLines' rows
     // The reader at the start of each piece kept that starts inside a sequence, oldest first: few
     // lines are longer than a piece, fewer cut there.
     std::deque<std::pair<std::uint64_t, AnsiParser>> sequenceStarts_;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-LogRows::LogRows(const LineStore& store, qsizetype columns, LineTimes times, bool colours)
-    : store_(store), columns_(std::max<qsizetype>(columns, 1)), times_(times), colours_(colours)
+LogRows::LogRows(const LineStore& store, qsizetype columns, ShownColumns shown, bool colours)
+    : store_(store), columns_(std::max<qsizetype>(columns, 1)), times_(shown.times),
+      hexChars_(shown.hexChars), colours_(colours)
 {
 }
 

@@ -11,12 +11,14 @@
 // The log's lines wrapped at a width of columns cells: a line takes max(1, ceil(width / columns))
 // rows, its width kept by the store (TABs expanded, escape sequences hidden while colours are
 // shown), so wrapping needs no layout and is done when drawing. With the times shown, the first
-// line of a new day has a row with the date before its text. Places are columns of a line's bytes;
-// only lines with a TAB or a sequence are laid out to map them to cells.
+// line of a new day has a row with the date before its text; with a hex row's characters shown,
+// the row is as wide as a full one with them, or, where they do not fit beside it, takes a row
+// more for them. Places are columns of a line's bytes; only lines with a TAB or a sequence are
+// laid out to map them to cells.
 class LogRows
 {
 public:
-    LogRows(const LineStore& store, qsizetype columns, LineTimes times = LineTimes::Hidden,
+    LogRows(const LineStore& store, qsizetype columns, ShownColumns shown = {},
             bool colours = true);
 
     const LineStore& store() const { return store_; }
@@ -28,10 +30,20 @@ public:
     }
     qsizetype widthOf(std::uint64_t line) const
     {
+        if (LineCells::hasHexColumn(store_, line, hexChars_))
+            return hexColumnCell() + hexcolumn::kWidth - hexcolumn::kBarCell;
         if (colours_)
             return store_.cells(line);
         const QByteArrayView bytes = store_.line(line);
         return store_.hasTab(line) ? LineLayout::tabbedWidth(bytes) : bytes.size();
+    }
+    // The cell of a hex row's line that its characters start at: two after a full row where
+    // they fit beside it, else the first of a row of their own below it.
+    qsizetype hexColumnCell() const
+    {
+        if (columns_ >= hexcolumn::kWidth)
+            return hexcolumn::kBarCell;
+        return (hexcolumn::kRowCells + columns_ - 1) / columns_ * columns_;
     }
     // The rows before a line's text: its date row, if it has one.
     qsizetype leadRows(std::uint64_t line) const
@@ -69,5 +81,6 @@ private:
     const LineStore& store_;
     const qsizetype columns_;
     const LineTimes times_;
+    const bool hexChars_;
     const bool colours_;
 };

@@ -23,7 +23,8 @@ struct Utf16 {
     }
 };
 
-// A prefix is a time, in ASCII, all but the rare line with a date.
+// A prefix is a time, in ASCII, all but the rare line with a date; a hex row's characters may
+// be Cyrillic.
 bool isAscii(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
@@ -54,9 +55,10 @@ struct Utf8 {
 } // namespace
 
 StoreText::StoreText(const LineStore& store, LogPosition from, LogPosition to,
-                     LineStore::LinePrefix prefix, bool withoutSequences)
+                     LineStore::LinePrefix prefix, bool withoutSequences,
+                     LineStore::LinePrefix suffix)
     : store_(store), from_(std::max(from, store.start())), to_(std::min(to, store.end())),
-      prefix_(std::move(prefix)), withoutSequences_(withoutSequences)
+      prefix_(std::move(prefix)), withoutSequences_(withoutSequences), suffix_(std::move(suffix))
 {
 }
 
@@ -76,15 +78,18 @@ template <typename Encoding> typename Encoding::Text StoreText::encoded() const
     if (to_ <= from_)
         return {};
     qsizetype size = 0;
-    forEachLine([&size](bool breakBefore, const QString& prefix, QByteArrayView bytes) {
-        size += (breakBefore ? 1 : 0) + Encoding::size(prefix) + Encoding::size(bytes);
+    forEachLine([&size](bool breakBefore, const QString& prefix, QByteArrayView bytes,
+                        const QString& suffix) {
+        size += (breakBefore ? 1 : 0) + Encoding::size(prefix) + Encoding::size(bytes) +
+                Encoding::size(suffix);
     });
     typename Encoding::Text text(size, Qt::Uninitialized);
     typename Encoding::Unit* out = Encoding::begin(text);
-    forEachLine([&out](bool breakBefore, const QString& prefix, QByteArrayView bytes) {
+    forEachLine([&out](bool breakBefore, const QString& prefix, QByteArrayView bytes,
+                       const QString& suffix) {
         if (breakBefore)
             *out++ = '\n';
-        out = Encoding::put(Encoding::put(out, prefix), bytes);
+        out = Encoding::put(Encoding::put(Encoding::put(out, prefix), bytes), suffix);
     });
     Q_ASSERT(out == Encoding::begin(text) + size);
     return text;
@@ -95,7 +100,7 @@ template <typename Part> void StoreText::forEachLine(const Part& part) const
     QByteArray scratch;
     for (std::uint64_t id = from_.line; id <= to_.line; ++id) {
         const auto [bytes, breakBefore] = piece(id, scratch);
-        part(breakBefore, prefixOf(id), bytes);
+        part(breakBefore, prefixOf(id), bytes, suffixOf(id));
     }
 }
 
@@ -104,6 +109,15 @@ QString StoreText::prefixOf(std::uint64_t id) const
 {
     const bool takesStart = id != from_.line || from_.column == 0;
     return prefix_ && takesStart && (id != to_.line || to_.column > 0) ? prefix_(id) : QString();
+}
+
+// A line's suffix goes with its end, and not on a line the range only reaches the end of.
+QString StoreText::suffixOf(std::uint64_t id) const
+{
+    const qsizetype length = store_.line(id).size();
+    const bool takesEnd = id != to_.line || to_.column >= length;
+    return suffix_ && takesEnd && (id != from_.line || from_.column < length) ? suffix_(id)
+                                                                              : QString();
 }
 
 std::pair<QByteArrayView, bool> StoreText::piece(std::uint64_t id, QByteArray& scratch) const

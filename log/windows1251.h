@@ -23,6 +23,13 @@ inline unsigned char folded(unsigned char byte)
     return foldTable()[byte];
 }
 
+// Whether byte's character is drawn with a glyph of its own: not a control byte (below 0x20,
+// 0x7F), nor 0x98, which has no character, nor the soft hyphen 0xAD, which text layout hides.
+constexpr bool hasGlyph(unsigned char byte)
+{
+    return byte >= 0x20 && byte != 0x7F && byte != 0x98 && byte != 0xAD;
+}
+
 // The characters of bytes written from out on, as charTable has them, in UTF-16 or in UTF-8;
 // each returns where it stopped. utf8Size is how many bytes toUtf8 writes.
 char16_t* toUtf16(QByteArrayView bytes, char16_t* out);

@@ -6,10 +6,10 @@
 QByteArray RecordText::header(LineTime time, const QString& program)
 {
     offset_ = localTimes_.offsetFromUtc(time);
-    const QString text = QStringLiteral("==== Запись начата %1 %2 UTC%3, %4 %5 ====\n")
-                             .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time),
-                                  LocalTimes::offsetText(offset_), program,
-                                  QStringLiteral(QUELLON_VERSION));
+    const QString text =
+        QStringLiteral("==== Запись начата %1 %2 UTC%3, %4 %5 ====\n")
+            .arg(localTimes_.dateText(time), localTimes_.timeOfDay(time),
+                 LocalTimes::offsetText(offset_), program, QStringLiteral(QUELLON_VERSION));
     day_ = localTimes_.date(time);
     // An existing file that ends mid-line keeps that line; the header goes on a line of its own.
     const bool wasAtLineStart = atLineStart_;

@@ -239,6 +239,7 @@ void MainWindow::applySettings(LogPanel& logPanel)
     remember(actions.lineTimes(), settings_.lineTimesShown(), &Settings::setLineTimesShown);
     remember(actions.lineTimeDeltas(), settings_.lineTimeDeltas(), &Settings::setLineTimeDeltas);
     remember(actions.colours(), settings_.coloursShown(), &Settings::setColoursShown);
+    remember(actions.hexChars(), settings_.hexCharsShown(), &Settings::setHexCharsShown);
     // A text record leaves the sequences out while the log does.
     recorder_.setSequencesHidden(logView_->coloursShown());
     connect(actions.colours(), &QAction::toggled, this,

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +99,38 @@ TEST_F(XSelectionTest, aMouseSelectionInTheLogIsWhatAnotherProgramPastes)
     EXPECT_EQ(otherReads(), QStringLiteral("wцrld"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied before"))
         << "only Копировать sets the clipboard";
+}
+
+// A drag over several lines gives the X selection the text Копировать gives the clipboard: with
+// the time before each line it takes whole while the column is shown, without it while hidden.
+TEST_F(XSelectionTest, aMouseSelectionIsWhatCopyGivesWithTheTimesShownOrHidden)
+{
+    connectDevice();
+    device_.deliver("first line\r\nsecond line\r\nthird line\r\n");
+    ASSERT_TRUE(waitForLog(QStringLiteral("third line")));
+    LogView* log = logView();
+    const std::uint64_t third = log->store().lastId() - 1;
+    for (const bool shown : {true, false}) {
+        if ((log->lineTimes() != LineTimes::Hidden) != shown)
+            QTest::keyClick(log, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        // From the first line's start to the middle of the third.
+        const QRect start = log->cellRect({third - 2, 0});
+        QTest::mousePress(log->viewport(), Qt::LeftButton, {},
+                          QPoint(start.left() + 1, start.center().y()));
+        const QPoint end = log->cellRect({third, 5}).topLeft() + QPoint(1, 2);
+        QTest::mouseMove(log->viewport(), end);
+        QTest::mouseRelease(log->viewport(), Qt::LeftButton, {}, end);
+        const QString selected = otherReads();
+        QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString copied = QApplication::clipboard()->text();
+        const QString time = shown ? QStringLiteral("\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ") : QString();
+        const QRegularExpression expected(u'^' + time + QStringLiteral("first line\\n") + time +
+                                          QStringLiteral("second line\\n") + time +
+                                          QStringLiteral("third$"));
+        EXPECT_TRUE(expected.match(copied).hasMatch()) << copied.toStdString();
+        EXPECT_EQ(selected.toStdString(), copied.toStdString())
+            << (shown ? "with the times shown" : "with the times hidden");
+    }
 }
 
 } // namespace

@@ -137,4 +137,43 @@ TEST(LineCellsTest, TheDeltaOfTheOldestLineKeptCountsFromTheLineDroppedBeforeIt)
     EXPECT_EQ(lines[2].time, "") << "the open line has no time yet";
 }
 
+// A hex row has its bytes as characters after it only while they are shown; a text takes them
+// after a row whose end it takes, and the time before it as ever; other lines have none.
+TEST(LineCellsTest, AHexRowHasItsCharactersAfterItOnlyWhileTheyAreShown)
+{
+    LineStore store;
+    const LineTime noon = localTime(11, 12, 0, 0, 0);
+    store.addLines("41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 \r\nC0 0A ", noon);
+    store.appendText("41 42\r\n", noon);
+    const std::uint64_t full = store.firstId(), shortRow = full + 1, text = full + 2;
+    const QString fullColumn = QStringLiteral(" |ABCDEFGHIJKLMNOP|");
+    const QString shortColumn = QString(hexcolumn::kBarCell - 6, u' ') + QStringLiteral("|А.|");
+
+    LineCells hidden(store, LineTimes::Hidden);
+    LineCells shown(store, {LineTimes::Hidden, true});
+    for (const std::uint64_t id : {full, shortRow, text}) {
+        EXPECT_EQ(hidden.line(id).hexColumn, QString()) << id;
+        EXPECT_EQ(hidden.textSuffix(id), QString()) << id;
+        EXPECT_EQ(shown.line(id).text, store.line(id)) << "the row's own text stays";
+    }
+    EXPECT_EQ(shown.line(full).hexColumn, QStringLiteral("|ABCDEFGHIJKLMNOP|"));
+    EXPECT_EQ(shown.line(shortRow).hexColumn, QStringLiteral("|А.|"));
+    EXPECT_EQ(shown.line(text).hexColumn, QString()) << "text that looks like a row is none";
+
+    const QString rows = QStringLiteral("41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 ");
+    EXPECT_EQ(hidden.text(store.start(), store.end(), false),
+              rows + QStringLiteral("\nC0 0A \n41 42\n"));
+    EXPECT_EQ(shown.text(store.start(), store.end(), false),
+              rows + fullColumn + QStringLiteral("\nC0 0A ") + shortColumn +
+                  QStringLiteral("\n41 42\n"));
+    // Up to the middle of a row, or from its end, the text does not take the row's end.
+    EXPECT_EQ(shown.text({full, 3}, {shortRow, 2}, false),
+              rows.sliced(3) + fullColumn + QStringLiteral("\nC0"));
+    EXPECT_EQ(shown.text({full, rows.size()}, {shortRow, 6}, false),
+              QStringLiteral("\nC0 0A ") + shortColumn);
+    LineCells timed(store, {LineTimes::TimeOfDay, true});
+    EXPECT_EQ(timed.text({shortRow, 0}, {text, 0}, false),
+              QStringLiteral("12:00:00.000 C0 0A ") + shortColumn + u'\n');
+}
+
 } // namespace

@@ -312,6 +312,30 @@ TEST(LineStoreTest, RowsAddedAtOnceReadAsRowsAddedOneByOne)
     }
 }
 
+// The rows added at once are marked as hex rows while each is a whole line of its own: text that
+// goes on on the last row unmarks it, as does a split into pieces; a snapshot keeps the marks.
+TEST(LineStoreTest, MarksRowsAddedAtOnceWhileEachIsAWholeLineOfItsOwn)
+{
+    LineStore store(100, 1u << 20, 8, 16);
+    store.addLine(QStringLiteral("**12**"));
+    store.addLines("41 42 \r\n43 ");
+    store.appendText("text\r\nopen");
+    store.addLines("44 45 46 \r\n47 ");
+    store.appendText("more");
+    store.addLines("48 ");
+    const std::vector<std::pair<std::string, bool>> expected{
+        {"**12**", false},   {"41 42 ", true}, {"43 ", true},      {"text", false}, {"open", false},
+        {"44 45 46", false}, {" ", false},     {"47 more", false}, {"48 ", true}};
+    const auto marks = [](const LineStore& lines) {
+        std::vector<std::pair<std::string, bool>> told;
+        for (std::uint64_t id = lines.firstId(); id < lines.endId(); ++id)
+            told.emplace_back(lines.line(id).toByteArray().toStdString(), lines.isHexRow(id));
+        return told;
+    };
+    EXPECT_EQ(marks(store), expected) << "pieces of 8: the row of 9 is split";
+    EXPECT_EQ(marks(*store.snapshot(store.start(), store.end())), expected);
+}
+
 namespace
 {
 // All a store tells of lines first to last, a line a string, to hold a snapshot against.

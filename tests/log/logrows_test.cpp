@@ -57,4 +57,36 @@ TEST(LogRowsTest, WrapsAndWalksRowsAsCountingThemOneByOneWould)
     }
 }
 
+// With their characters shown, hex rows short and full are as wide as a full row with them, or,
+// where the characters do not fit beside it, take a row more for them; a place in the characters
+// is the row's end. Other lines keep their width.
+TEST(LogRowsTest, HexRowsWithTheirCharactersAreAsWideAsAFullRowWithThem)
+{
+    LineStore store;
+    store.addLines("41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 \r\nC0 ", 0);
+    store.appendText(QByteArray(60, 'x') + "\r\n");
+    const std::uint64_t full = store.firstId(), shortRow = full + 1, text = full + 2;
+    const RowAnchor top{full, 0};
+    for (const qsizetype columns : {qsizetype(60), hexcolumn::kWidth, qsizetype(200)}) {
+        SCOPED_TRACE(columns);
+        const LogRows plain(store, columns);
+        const LogRows shown(store, columns, {LineTimes::Hidden, true});
+        EXPECT_EQ(plain.widthOf(full), hexcolumn::kRowCells);
+        EXPECT_EQ(plain.widthOf(shortRow), 3);
+        const bool beside = columns >= hexcolumn::kWidth;
+        EXPECT_EQ(shown.hexColumnCell(), beside ? hexcolumn::kBarCell : columns);
+        for (const std::uint64_t row : {full, shortRow}) {
+            EXPECT_EQ(shown.widthOf(row), shown.hexColumnCell() + hexcolumn::kRowBytes + 2);
+            EXPECT_EQ(shown.rowsOf(row), beside ? 1 : 2);
+        }
+        EXPECT_EQ(shown.widthOf(text), 60);
+        const qreal inCharacters = qreal(shown.hexColumnCell() % columns + 2);
+        const qsizetype charactersRow = shown.hexColumnCell() / columns;
+        EXPECT_EQ(shown.positionAt(top, charactersRow, inCharacters),
+                  (LogPosition{full, hexcolumn::kRowCells}));
+        EXPECT_EQ(shown.positionAt(top, shown.rowsOf(full) + charactersRow, inCharacters),
+                  (LogPosition{shortRow, 3}));
+    }
+}
+
 } // namespace

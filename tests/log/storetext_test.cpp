@@ -41,6 +41,7 @@ struct Form {
     LineTimes times;
     bool numbered; // a prefix of its own, not ASCII
     bool withoutSequences;
+    bool suffixed = false; // a suffix after each line, not ASCII
 };
 
 class StoreTextTest : public ::testing::TestWithParam<Form>
@@ -48,7 +49,7 @@ class StoreTextTest : public ::testing::TestWithParam<Form>
 };
 
 // The UTF-8 made from the bytes is the UTF-16 text's, from any place to any other, partial,
-// empty and reversed ranges included, through pieces, prefixes and hidden sequences.
+// empty and reversed ranges included, through pieces, prefixes, suffixes and hidden sequences.
 TEST_P(StoreTextTest, Utf8IsTheTextsUtf8FromAnyPlaceToAnyOther)
 {
     LineStore store(100, 1u << 20, 8, 16);
@@ -58,11 +59,15 @@ TEST_P(StoreTextTest, Utf8IsTheTextsUtf8FromAnyPlaceToAnyOther)
     LineStore::LinePrefix prefix = cells.textPrefixes();
     if (GetParam().numbered)
         prefix = [](std::uint64_t id) { return QStringLiteral("№%1 ").arg(id); };
+    LineStore::LinePrefix suffix;
+    if (GetParam().suffixed)
+        suffix = [](std::uint64_t id) { return QStringLiteral(" |ж%1|").arg(id); };
+    const bool withoutSequences = GetParam().withoutSequences;
     const std::vector<LogPosition> positions = everyPosition(store);
     for (const LogPosition from : positions) {
         for (const LogPosition to : positions) {
-            const QByteArray utf8 = store.utf8Text(from, to, prefix, GetParam().withoutSequences);
-            ASSERT_EQ(utf8, store.text(from, to, prefix, GetParam().withoutSequences).toUtf8())
+            const QByteArray utf8 = store.utf8Text(from, to, prefix, withoutSequences, suffix);
+            ASSERT_EQ(utf8, store.text(from, to, prefix, withoutSequences, suffix).toUtf8())
                 << "from " << from.line << ":" << from.column << " to " << to.line << ":"
                 << to.column;
         }
@@ -74,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, StoreTextTest,
                                            Form{LineTimes::Hidden, false, true},
                                            Form{LineTimes::TimeOfDay, false, true},
                                            Form{LineTimes::SincePrevious, false, false},
-                                           Form{LineTimes::Hidden, true, true}));
+                                           Form{LineTimes::Hidden, true, true},
+                                           Form{LineTimes::TimeOfDay, false, true, true}));
 
 TEST(StoreTextTest, Utf8OfCyrillicTheEuroAndTheByteWithoutACharacter)
 {

@@ -600,6 +600,19 @@ TEST_F(MainWindowTest, TheTimeColumnChoiceIsRememberedAndTheCommandLineShowsItFo
     Settings().setLineTimeDeltas(false);
 }
 
+// The characters beside hex rows are off at the first start and as chosen at the next.
+TEST_F(MainWindowTest, TheHexCharactersChoiceIsRemembered)
+{
+    EXPECT_FALSE(logView()->hexCharsShown());
+    logView()->logActions().hexChars()->trigger();
+    EXPECT_TRUE(logView()->hexCharsShown());
+    openWindow();
+    EXPECT_TRUE(logView()->hexCharsShown());
+    logView()->logActions().hexChars()->trigger();
+    openWindow();
+    EXPECT_FALSE(logView()->hexCharsShown());
+}
+
 // The font size, the colours switch and the find bar's case switch come back in the next run;
 // a record started then leaves the sequences out only while the colours are shown.
 TEST_F(MainWindowTest, LookAndFindCaseAreRememberedForTheNextWindow)

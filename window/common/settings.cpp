@@ -14,6 +14,7 @@ const QString kLineTimesShown = QStringLiteral("log/lineTimes");
 const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
 const QString kFontSize = QStringLiteral("log/fontSize");
 const QString kColours = QStringLiteral("log/colours");
+const QString kHexChars = QStringLiteral("log/hexChars");
 const QString kFindMatchesCase = QStringLiteral("find/matchCase");
 const QString kRecordFolder = QStringLiteral("record/folder");
 const QString kRecordFormat = QStringLiteral("record/format");
@@ -96,6 +97,16 @@ bool Settings::coloursShown() const
 void Settings::setColoursShown(bool shown)
 {
     write(kColours, shown);
+}
+
+bool Settings::hexCharsShown() const
+{
+    return settings_.value(kHexChars, false).toBool();
+}
+
+void Settings::setHexCharsShown(bool shown)
+{
+    write(kHexChars, shown);
 }
 
 bool Settings::findMatchesCase() const

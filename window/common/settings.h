@@ -41,6 +41,9 @@ public:
     // Whether escape sequences are read for their colours (on where nothing is kept).
     bool coloursShown() const;
     void setColoursShown(bool shown);
+    // Whether hex rows show their bytes as characters beside them (off where nothing is kept).
+    bool hexCharsShown() const;
+    void setHexCharsShown(bool shown);
     // The find bar's switch for telling capitals from small letters.
     bool findMatchesCase() const;
     void setFindMatchesCase(bool matchCase);

@@ -27,6 +27,8 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     colours_ = add(QStringLiteral("&Цвета ANSI"), QKeySequence());
     colours_->setCheckable(true);
     colours_->setChecked(true);
+    hexChars_ = add(QStringLiteral("Симво&лы в Hex"), QKeySequence());
+    hexChars_->setCheckable(true);
 
     add(QString(), {})->setSeparator(true);
     // Ctrl++ comes with Shift on most layouts, where + is a shifted key.

@@ -31,6 +31,8 @@ public:
     LineTimes lineTimesChosen() const;
     // Checkable, on at start: colours of escape sequences drawn and their bytes hidden.
     QAction* colours() const { return colours_; }
+    // Checkable, off at start: the bytes of each hex row as characters beside it.
+    QAction* hexChars() const { return hexChars_; }
     // The font a step larger or smaller, and back to the standard size.
     QAction* zoomIn() const { return zoomIn_; }
     QAction* zoomOut() const { return zoomOut_; }
@@ -65,6 +67,7 @@ private:
     QAction* lineTimes_ = nullptr;
     QAction* lineTimeDeltas_ = nullptr;
     QAction* colours_ = nullptr;
+    QAction* hexChars_ = nullptr;
     QAction* zoomIn_ = nullptr;
     QAction* zoomOut_ = nullptr;
     QAction* zoomReset_ = nullptr;

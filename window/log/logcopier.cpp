@@ -7,11 +7,10 @@
 
 namespace
 {
-QByteArray shownTextUtf8(const LineStore& store, LogPosition from, LogPosition to, LineTimes times,
-                         bool withoutSequences)
+QByteArray shownTextUtf8(const LineStore& store, LogPosition from, LogPosition to,
+                         ShownColumns shown, bool withoutSequences)
 {
-    LineCells cells(store, times);
-    return store.utf8Text(from, to, cells.textPrefixes(), withoutSequences);
+    return LineCells(store, shown).utf8Text(from, to, withoutSequences);
 }
 } // namespace
 
@@ -20,20 +19,23 @@ LogCopier::~LogCopier()
     waitForPoolTasks(*this);
 }
 
-void LogCopier::copy(const LineStore& store, LogPosition from, LogPosition to, LineTimes times,
+void LogCopier::copy(const LineStore& store, LogPosition from, LogPosition to, ShownColumns shown,
                      bool withoutSequences, QClipboard::Mode mode)
 {
+    // Where there is no X selection (offscreen, say), nothing is built for one.
+    if (mode == QClipboard::Selection && !QGuiApplication::clipboard()->supportsSelection())
+        return;
     if (isSmall(store, from, to)) {
         QGuiApplication::clipboard()->setMimeData(
             new ClipboardText(
-                QtFuture::makeReadyFuture(shownTextUtf8(store, from, to, times, withoutSequences))),
+                QtFuture::makeReadyFuture(shownTextUtf8(store, from, to, shown, withoutSequences))),
             mode);
         return;
     }
     auto* watcher = runOverSnapshot<QByteArray>(
         this, store.snapshot(from, to),
-        [from, to, times, withoutSequences](const LineStore& lines, QPromise<QByteArray>&) {
-            return shownTextUtf8(lines, from, to, times, withoutSequences);
+        [from, to, shown, withoutSequences](const LineStore& lines, QPromise<QByteArray>&) {
+            return shownTextUtf8(lines, from, to, shown, withoutSequences);
         },
         [this](const QByteArray&) {
             if (--building_ == 0)

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <memory>
 
-// Puts a part of the log on the clipboard as copy gives it, times included while they show. A
+// Puts a part of the log on the clipboard as copy gives it, with what shows beside its lines. A
 // few screens go at once; for more the window only takes a snapshot of the store, the text is
 // built on a thread of the pool, and the clipboard, taken at once, has it when it is ready.
 class LogCopier : public QObject
@@ -22,9 +22,9 @@ public:
     // Waits for a text still being built: it reads the snapshot.
     ~LogCopier() override;
 
-    // The text as copy gives it: with the times where they show, and without the bytes of escape
-    // sequences where withoutSequences.
-    void copy(const LineStore& store, LogPosition from, LogPosition to, LineTimes times,
+    // The text as copy gives it: with the times and a hex row's characters where they show, and
+    // without the bytes of escape sequences where withoutSequences.
+    void copy(const LineStore& store, LogPosition from, LogPosition to, ShownColumns shown,
               bool withoutSequences, QClipboard::Mode mode = QClipboard::Clipboard);
     bool isBuilding() const { return building_ > 0; }
 

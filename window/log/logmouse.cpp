@@ -1,7 +1,6 @@
 #include "window/log/logmouse.h"
 
 #include "window/log/logactions.h"
-#include "window/log/logcopier.h"
 #include "window/log/logview.h"
 
 #include <QAction>
@@ -67,8 +66,6 @@ void LogMouse::release(const QMouseEvent& event)
 {
     // What the mouse selected is the X selection, for a middle click elsewhere; the clipboard
     // stays as it was.
-    const LogSelection& selection = view_.selection_;
-    if (event.button() == Qt::LeftButton && !selection.isEmpty())
-        view_.copier_->copy(view_.store_, selection.begin(), selection.end(), LineTimes::Hidden,
-                            view_.colours_, QClipboard::Selection);
+    if (event.button() == Qt::LeftButton)
+        view_.copySelection(QClipboard::Selection);
 }

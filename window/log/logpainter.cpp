@@ -1,6 +1,7 @@
 #include "window/log/logpainter.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <limits>
 
 LogPainter::LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
@@ -47,6 +48,22 @@ void LogPainter::paintDayRow(QPainter& painter, int y, const QString& date, qrea
     painter.drawLine(QPointF(textLeft, middle), QPointF(right, middle));
 }
 
+// The part of a hex row's column, which starts at its line's cell start, that falls in the row
+// from its line's cell first on; muted, as the times are, for it is no text of the log.
+void LogPainter::paintHexColumn(QPainter& painter, QPointF at, const QString& column,
+                                std::pair<qsizetype, qsizetype> startAndFirst,
+                                qsizetype cells) const
+{
+    const auto [start, first] = startAndFirst;
+    const qsizetype from = std::max(start, first);
+    const qsizetype to = std::min(start + column.size(), first + cells);
+    if (from >= to)
+        return;
+    painter.setPen(look_.time);
+    painter.drawText(QPointF(at.x() + (from - first) * look_.cellWidth, at.y() + look_.ascent),
+                     column.sliced(from - start, to - from));
+}
+
 void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qreal textLeft,
                        std::pair<int, int> heights) const
 {
@@ -80,6 +97,8 @@ void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qr
                 paintTimeColumn(painter, y, line.time);
             paintLogRow(painter, look_, QPointF(textLeft, y), line.text, layout,
                         {(row - lead) * columns, columns}, marks);
+            paintHexColumn(painter, QPointF(textLeft, y), line.hexColumn,
+                           {rows.hexColumnCell(), (row - lead) * columns}, columns);
         }
     }
 }

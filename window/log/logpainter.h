@@ -13,8 +13,8 @@
 class QPainter;
 
 // Draws the rows of the log that show in a view from its top row down, reading only those lines,
-// with the selection, every match on them and the current match marked, and the time column
-// left of the text when it is shown.
+// with the selection, every match on them and the current match marked, the time column left of
+// the text and a hex row's characters after it when they are shown.
 class LogPainter
 {
 public:
@@ -31,6 +31,8 @@ private:
     void paintTimeColumn(QPainter& painter, int y, const QString& text) const;
     void paintDayRow(QPainter& painter, int y, const QString& date, qreal textLeft,
                      qreal right) const;
+    void paintHexColumn(QPainter& painter, QPointF at, const QString& column,
+                        std::pair<qsizetype, qsizetype> startAndFirst, qsizetype cells) const;
 
     const LogLook& look_;
     LineCells& cells_;

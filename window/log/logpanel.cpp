@@ -57,13 +57,13 @@ void LogPanel::saveLogAs()
 void LogPanel::save(const QString& path)
 {
     const LineStore& store = view_->store();
-    const LineTimes times = view_->lineTimes();
+    const ShownColumns shown = view_->shownColumns();
     const bool withoutSequences = view_->coloursShown();
     auto* watcher = runOverSnapshot<QString>(
         this, store.snapshot(store.start(), store.end()),
-        [path, times, withoutSequences](const LineStore& lines, QPromise<QString>& promise) {
+        [path, shown, withoutSequences](const LineStore& lines, QPromise<QString>& promise) {
             promise.setProgressRange(0, 100);
-            return saveLog(lines, path, times, withoutSequences,
+            return saveLog(lines, path, shown, withoutSequences,
                            [&promise](int percent) { promise.setProgressValue(percent); });
         },
         [this, path](const QString& failure) { saveFinished(path, failure); });

@@ -12,7 +12,7 @@ namespace
 // Bytes that a text layout would give no width or a width of its own: drawn as boxes.
 bool isBoxed(unsigned char byte)
 {
-    return byte < 0x20 || byte == 0x7F || byte == 0x98 || byte == 0xAD;
+    return !windows1251::hasGlyph(byte);
 }
 
 // One row being drawn: its corner and the line's cells it shows, first to end.

@@ -53,6 +53,10 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
     connect(actions_->lineTimeDeltas(), &QAction::toggled, this, &LogView::applyLineTimes);
     connect(actions_->colours(), &QAction::toggled, this, &LogView::setColoursShown);
+    connect(actions_->hexChars(), &QAction::toggled, this, [this](bool shown) {
+        hexChars_ = shown;
+        relayout();
+    });
     connect(actions_->zoomIn(), &QAction::triggered, this, [this] { setFontSize(fontSize() + 1); });
     connect(actions_->zoomOut(), &QAction::triggered, this,
             [this] { setFontSize(fontSize() - 1); });
@@ -293,7 +297,7 @@ void LogView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, look_.base);
-    LineCells cells(store_, lineTimes_);
+    LineCells cells(store_, shownColumns());
     // A row more each side, for a glyph that reaches past its row.
     LogPainter(look_, cells, selection_, search_, currentMatch_)
         .paint(painter, rows(), top_, onScreen().textLeft(),
@@ -415,14 +419,19 @@ void LogView::contextMenuEvent(QContextMenuEvent* event)
 
 void LogView::copy()
 {
+    copySelection(QClipboard::Clipboard);
+}
+
+// The one way the selection leaves the log, so that the clipboard and the X selection agree.
+void LogView::copySelection(QClipboard::Mode mode)
+{
     if (!selection_.isEmpty())
-        copier_->copy(store_, selection_.begin(), selection_.end(), lineTimes_, colours_);
+        copier_->copy(store_, selection_.begin(), selection_.end(), shownColumns(), colours_, mode);
 }
 
 QString LogView::shownText(LogPosition from, LogPosition to) const
 {
-    LineCells cells(store_, lineTimes_);
-    return store_.text(from, to, cells.textPrefixes(), colours_);
+    return LineCells(store_, shownColumns()).text(from, to, colours_);
 }
 
 void LogView::selectAll()

@@ -13,6 +13,7 @@
 #include "window/log/lognavigation.h"
 
 #include <QAbstractScrollArea>
+#include <QClipboard>
 #include <optional>
 
 class LogActions;
@@ -22,7 +23,8 @@ class NewLinesButton;
 // The terminal's log: a store of lines and a read-only view that draws only the rows on screen,
 // wrapping lines at its width as it draws them. At the bottom it follows what arrives; scrolled
 // away, the lines on screen stay put and a button counts the lines that came since. A column at
-// its left can show when each line arrived. The colours of escape sequences are drawn and their
+// its left can show when each line arrived, and a column after each hex row its bytes as
+// characters. The colours of escape sequences are drawn and their
 // bytes hidden; TABs reach the next of every eighth cell. What the user types in it goes to the
 // device and shows nothing.
 class LogView : public QAbstractScrollArea, public LogSink
@@ -48,10 +50,13 @@ public:
     const LineStore& store() const { return store_; }
     // The whole log as it reads, lines joined by LF.
     QString text() const { return store_.text(store_.start(), store_.end()); }
-    // The text from one place to another as copy gives it: with the times while they are shown.
+    // The text from one place to another as copy gives it: with the columns that are shown.
     QString shownText(LogPosition from, LogPosition to) const;
     // Whether and how the time column shows; the log's actions switch it.
     LineTimes lineTimes() const { return lineTimes_; }
+    // Whether hex rows show their characters; the log's actions switch it.
+    bool hexCharsShown() const { return hexChars_; }
+    ShownColumns shownColumns() const { return {lineTimes_, hexChars_}; }
     // Whether colours of escape sequences are drawn and their bytes hidden; the log's actions
     // switch it.
     bool coloursShown() const { return colours_; }
@@ -111,7 +116,7 @@ protected:
     void scrollContentsBy(int, int) override {}
 
 private:
-    LogRows rows() const { return LogRows(store_, columns_, lineTimes_, colours_); }
+    LogRows rows() const { return LogRows(store_, columns_, shownColumns(), colours_); }
     void applyLineTimes();
     // Lays the lines out anew at the width the text has now, keeping the top row's first
     // character on screen.
@@ -129,6 +134,8 @@ private:
     void scrollBarMoved(int value);
     void updateScrollBar();
     void updateNewLinesButton();
+    // The selection as copy gives it, to the clipboard or to the X selection.
+    void copySelection(QClipboard::Mode mode);
     void tellAssistiveTechnology();
     void move(const LogMove& move);
 
@@ -146,6 +153,7 @@ private:
     std::uint64_t seenFirstId_ = 0;
     bool batching_ = false;
     LineTimes lineTimes_ = LineTimes::Hidden;
+    bool hexChars_ = false;
     bool colours_ = true;
     bool updatingScrollBar_ = false;
     LogMouse mouse_{*this};

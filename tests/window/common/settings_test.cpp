@@ -150,6 +150,16 @@ TEST_F(SettingsTest, LookFindCaseAndRecordChoiceAreKeptForTheNextRun)
     next.setRecordFormat(RecordFormat::Text);
 }
 
+// The characters beside hex rows: off at first, then as last chosen.
+TEST_F(SettingsTest, HexCharactersAreOffAtFirstAndKeptForTheNextRun)
+{
+    EXPECT_FALSE(Settings(path("hex.conf")).hexCharsShown());
+    for (const bool shown : {true, false}) {
+        Settings(path("hex.conf")).setHexCharsShown(shown);
+        EXPECT_EQ(Settings(path("hex.conf")).hexCharsShown(), shown);
+    }
+}
+
 TEST_F(SettingsTest, AFontSizeOrFormEditedOutOfRangeIsReadAsTheNearestSensibleOne)
 {
     QFile file(path("d.conf"));

@@ -112,6 +112,29 @@ TEST_F(LineTimesTest, AClickOnTheColumnSelectsNothing)
     EXPECT_EQ(view_.selection().text(view_.store()), QStringLiteral("alp"));
 }
 
+// A drag over several lines gives what Копировать gives for it, to the clipboard and to the X
+// selection alike (xselection_test.cpp holds the two equal under X): the time before each line it
+// takes from the start while the column is shown.
+TEST_F(LineTimesTest, ADragOverSeveralLinesCopiesTheTimesWhileTheColumnIsShown)
+{
+    const LineTime start = localTime(11, 12, 0, 0, 0);
+    for (const auto& [text, after] : {std::pair{"one", 0}, {"two", 10}, {"three", 20}})
+        view_.addLine(QString::fromLatin1(text), start + after);
+    for (const bool shown : {true, false}) {
+        if ((view_.lineTimes() != LineTimes::Hidden) != shown)
+            toggleColumn();
+        const QRect from = view_.cellRect({first(), 0});
+        const QPoint to = view_.cellRect({first() + 2, 2}).topLeft() + QPoint(1, 2);
+        QTest::mousePress(view_.viewport(), Qt::LeftButton, {},
+                          QPoint(from.left() + 1, from.center().y()), 1000);
+        QTest::mouseMove(view_.viewport(), to);
+        QTest::mouseRelease(view_.viewport(), Qt::LeftButton, {}, to);
+        view_.copy();
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                  shown ? "12:00:00.000 one\n12:00:00.010 two\n12:00:00.020 th" : "one\ntwo\nth");
+    }
+}
+
 // Where the day changes, a row with the date stands before the line; it takes a row on screen,
 // a click on it is the line's start, and copies name the new day on a line of its own.
 TEST_F(LineTimesTest, TheFirstLineOfANewDayHasTheDateBeforeIt)

@@ -1,4 +1,5 @@
 #include "logviewtest.h"
+#include "window/log/ansipalette.h"
 #include "window/log/findbar.h"
 #include "window/log/logactions.h"
 #include "window/log/logpanel.h"
@@ -31,7 +32,7 @@ TEST_F(LogViewTest, DrawsSgrColoursAndHidesTheSequencesUntilSwitchedOff)
 {
     view_.appendText("\x1b[0;32mI (12) wifi\x1b[0m\r\n", 0);
     const std::uint64_t line = view_.store().firstId();
-    const QRgb green = 0x007A00;
+    const QRgb green = ansipalette::foreground({3, 0, false}, QColor()).rgb() & 0xFFFFFF;
     EXPECT_TRUE(coloursOfLine(view_, line).contains(green));
     // "I" is drawn in the first cell, where ESC is stored.
     EXPECT_EQ(view_.cellRect({line, 7}), view_.cellRect({line, 0}));

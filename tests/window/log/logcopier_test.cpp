@@ -61,6 +61,24 @@ TEST_F(LogCopyTest, AFewScreensAreCopiedAtOnce)
               view_.shownText(view_.selection().begin(), view_.selection().end()));
 }
 
+// Offscreen there is no X selection: a mouse selection, however large, builds nothing for one.
+TEST_F(LogCopyTest, AMouseSelectionBuildsNothingWhereThereIsNoXSelection)
+{
+    ASSERT_FALSE(QApplication::clipboard()->supportsSelection());
+    addCyrillicLines(0, kKept);
+    QSignalSpy started(&view_.copier(), &LogCopier::buildStarted);
+    view_.scrollToLine(view_.store().firstId());
+    QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    view_.followEnd();
+    QTest::mouseClick(view_.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      cellCentre({view_.store().lastId() - 1, 3}));
+    ASSERT_GT(view_.selection().end().line - view_.selection().begin().line,
+              LogCopier::kImmediateLines);
+    EXPECT_EQ(started.count(), 0);
+    view_.logActions().copy()->trigger();
+    EXPECT_EQ(started.count(), 1) << "Копировать builds it";
+}
+
 // The clipboard holds the text once, as UTF-8; asked before the text is built, it waits for it.
 TEST(ClipboardTextTest, AnswersARequestBeforeTheTextIsBuiltOnceItIs)
 {

@@ -39,6 +39,26 @@ protected:
     }
 
     LogView& view() { return *panel_.view(); }
+    // What a save through the panel's dialog writes, saved as the user saves.
+    QByteArray savedLog()
+    {
+        const QString path = saveFolder_.filePath(QStringLiteral("log.txt"));
+        QSignalSpy saved(&panel_, &LogPanel::saved);
+        panel_.saveLogAs();
+        auto* dialog = panel_.findChild<QFileDialog*>(QStringLiteral("saveDialog"));
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no save dialog";
+            return {};
+        }
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
+        EXPECT_TRUE(QTest::qWaitFor([&] { return saved.count() > 0; }, 5000))
+            << "the save did not end";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing saved";
+        return file.readAll();
+    }
     QLineEdit* query() { return panel_.findChild<QLineEdit*>(QStringLiteral("findQuery")); }
     QString count() { return panel_.findChild<QLabel*>(QStringLiteral("findCount"))->text(); }
     QString currentLine()
@@ -48,6 +68,7 @@ protected:
     }
 
     LogPanel panel_;
+    QTemporaryDir saveFolder_;
 };
 
 TEST_F(LogPanelTest, FindsAsTypedStepsBothWaysAndGivesTheKeyboardBackOnEsc)
@@ -134,26 +155,32 @@ TEST_F(LogPanelTest, ASaveLeavesEscapeSequencesOutOnlyWhileColoursShow)
 {
     view().clear();
     view().appendText("\x1B[0;32mI (1) ok\x1B[0m\r\n", 0);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("log.txt"));
-    QSignalSpy saved(&panel_, &LogPanel::saved);
     for (const bool colours : {true, false}) {
         SCOPED_TRACE(colours ? "colours shown" : "colours off");
         view().logActions().colours()->setChecked(colours);
         ASSERT_EQ(view().coloursShown(), colours);
-        const int before = saved.count();
-        panel_.saveLogAs();
-        auto* dialog = panel_.findChild<QFileDialog*>(QStringLiteral("saveDialog"));
-        ASSERT_NE(dialog, nullptr);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides its accept()
-        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.count() > before; }, 5000))
-            << "the save did not end";
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(),
+        EXPECT_EQ(savedLog(),
                   colours ? QByteArray("I (1) ok\n") : QByteArray("\x1B[0;32mI (1) ok\x1B[0m\n"));
+    }
+}
+
+// A save carries a hex row's characters after it while they are shown, as copy does; find looks
+// in the rows' own text alone.
+TEST_F(LogPanelTest, ASaveCarriesHexCharactersWhileShownAndFindLooksInTheRowsAlone)
+{
+    view().clear();
+    view().addLines("4F 4B 0D 0A ", 0);
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "characters shown" : "characters hidden");
+        view().logActions().hexChars()->setChecked(shown);
+        EXPECT_EQ(savedLog(), shown ? "4F 4B 0D 0A " + QByteArray(37, ' ') + "|OK..|\n"
+                                    : QByteArray("4F 4B 0D 0A \n"));
+    }
+    QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier);
+    for (const auto& [text, found] : {std::pair(u"OK", u"Нет совпадений"), {u"4B 0D", u"1 из 1"}}) {
+        query()->setText(QString::fromUtf16(text));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count() == QString::fromUtf16(found); }, 5000))
+            << count().toStdString();
     }
 }
 

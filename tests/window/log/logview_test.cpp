@@ -140,9 +140,10 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
                   QStringLiteral("&Сохранить лог… Ctrl+S"), QStringLiteral(" "),
                   QStringLiteral("Время с&трок Ctrl+Shift+T"),
                   QStringLiteral("Время от &предыдущей строки "), QStringLiteral("&Цвета ANSI "),
-                  QStringLiteral(" "), QStringLiteral("К&рупнее Ctrl+="),
-                  QStringLiteral("&Мельче Ctrl+-"), QStringLiteral("&Обычный размер Ctrl+0"),
-                  QStringLiteral(" "), QStringLiteral("Вставить в &устройство Ctrl+Shift+V"),
+                  QStringLiteral("Симво&лы в Hex "), QStringLiteral(" "),
+                  QStringLiteral("К&рупнее Ctrl+="), QStringLiteral("&Мельче Ctrl+-"),
+                  QStringLiteral("&Обычный размер Ctrl+0"), QStringLiteral(" "),
+                  QStringLiteral("Вставить в &устройство Ctrl+Shift+V"),
                   QStringLiteral("Отправить &файл… "), QStringLiteral("П&аузы при отправке… ")}));
     view_.addLine(QStringLiteral("one"), 0);
     view_.appendText("two", 0);
