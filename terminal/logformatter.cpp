@@ -1,5 +1,6 @@
 #include "terminal/logformatter.h"
 
+#include "log/hexcolumn.h"
 #include "terminal/timeofday.h"
 
 #include <QDateTime>
@@ -9,7 +10,8 @@ namespace
 {
 constexpr std::chrono::milliseconds kGapThreshold{200};
 constexpr qsizetype kFillLength = 16;
-constexpr qsizetype kHexRowBytes = 16;
+// A hex row is as wide as the characters shown beside it expect.
+constexpr qsizetype kHexRowBytes = hexcolumn::kRowBytes;
 
 QString localTimeText(LineTime time)
 {
