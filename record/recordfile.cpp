@@ -2,13 +2,12 @@
 
 #include "files/fileerror.h"
 #include "files/nativename.h"
+#include "files/writerthread.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +24,7 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 } // namespace
 
 // What the appending threads and the writer thread share; the writer may outlive the RecordFile.
-struct RecordFileShared {
+struct RecordFileShared : WriterSignals {
     RecordFileShared(int fd, qsizetype maxQueued, RecordFile::Failed failed)
         : fd(fd), maxQueued(maxQueued), failed(std::move(failed))
     {
@@ -34,17 +33,12 @@ struct RecordFileShared {
     const int fd;
     const qsizetype maxQueued;
     RecordFile::Failed failed;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable done;
     std::deque<std::string> pieces;
     // The bytes in pieces, and those of the piece being written: together never past maxQueued.
     qsizetype queued = 0;
     qsizetype writing = 0;
     qint64 lost = 0;
-    bool closing = false;
     bool stopped = false;
-    bool finished = false;
 };
 
 namespace
@@ -246,15 +240,5 @@ void RecordFile::close(std::chrono::milliseconds wait)
     if (!writer_.joinable())
         return;
     RecordFileShared& s = *shared_;
-    std::unique_lock lock(s.mutex);
-    s.closing = true;
-    s.wake.notify_one();
-    const bool finished = s.done.wait_for(lock, wait, [&] { return s.finished; });
-    if (!finished)
-        s.failed = {};
-    lock.unlock();
-    if (finished)
-        writer_.join();
-    else
-        writer_.detach();
+    closeWriter(writer_, s, wait, [&] { s.failed = {}; });
 }

@@ -15,13 +15,17 @@ using namespace std::string_literals;
 namespace
 {
 
-// How a store's lines show with colours: each run of text as <foreground.background.bold> and
-// its bytes where it has colours, the bytes alone where it has none; lines joined by LF.
-std::string shownRuns(const LineStore& store)
+// How a store shows with colours, in two forms. By line: each run of text as
+// <foreground.background.bold> and its bytes where it has colours, the bytes alone where it has
+// none; lines joined by LF. By piece: every byte shown, with its colours where they change, a
+// line's pieces joined without a break. Each piece's width is what its layout gives.
+enum class Shown { ByLine, ByPiece };
+std::string shownWithColours(const LineStore& store, Shown form)
 {
     std::string shown;
+    AnsiAttrs attrs;
     for (std::uint64_t id = store.firstId(); id <= store.lastId(); ++id) {
-        if (id > store.firstId())
+        if (id > store.firstId() && (form == Shown::ByLine || !store.continuesPrevious(id)))
             shown += '\n';
         const QByteArrayView line = store.line(id);
         const LineLayout layout(line, store.startParser(id), true);
@@ -29,14 +33,20 @@ std::string shownRuns(const LineStore& store)
         for (const LineLayout::Run& run : layout.runs()) {
             if (run.kind == LineLayout::Kind::Hidden)
                 continue;
-            if (run.attrs != AnsiAttrs())
+            if (run.attrs != (form == Shown::ByLine ? AnsiAttrs() : attrs))
                 shown += '<' + std::to_string(run.attrs.foreground) + '.' +
                          std::to_string(run.attrs.background) + '.' +
                          std::to_string(int(run.attrs.bold)) + '>';
+            attrs = run.attrs;
             shown += line.sliced(run.column, run.bytes).toByteArray().toStdString();
         }
     }
     return shown;
+}
+
+std::string shownRuns(const LineStore& store)
+{
+    return shownWithColours(store, Shown::ByLine);
 }
 
 std::string withoutTags(const std::string& runs)
@@ -212,30 +222,9 @@ TEST(AnsiColoursTest, SearchFindsTheTextAsItShows)
     EXPECT_EQ(search.count(), 2u);
 }
 
-// What a store shows with colours, piece by piece: every byte shown, with its colours where they
-// change, a line's pieces joined without a break. Each piece's width is what its layout gives.
 std::string shownBytes(const LineStore& store)
 {
-    std::string shown;
-    AnsiAttrs attrs;
-    for (std::uint64_t id = store.firstId(); id <= store.lastId(); ++id) {
-        if (id > store.firstId() && !store.continuesPrevious(id))
-            shown += '\n';
-        const QByteArrayView line = store.line(id);
-        const LineLayout layout(line, store.startParser(id), true);
-        EXPECT_EQ(store.cells(id), layout.width()) << id;
-        for (const LineLayout::Run& run : layout.runs()) {
-            if (run.kind == LineLayout::Kind::Hidden)
-                continue;
-            if (run.attrs != attrs)
-                shown += '<' + std::to_string(run.attrs.foreground) + '.' +
-                         std::to_string(run.attrs.background) + '.' +
-                         std::to_string(int(run.attrs.bold)) + '>';
-            attrs = run.attrs;
-            shown += line.sliced(run.column, run.bytes).toByteArray().toStdString();
-        }
-    }
-    return shown;
+    return shownWithColours(store, Shown::ByPiece);
 }
 
 // The place offset bytes into the log's first line, which may run over several pieces.

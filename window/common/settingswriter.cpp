@@ -1,15 +1,15 @@
 #include "window/common/settingswriter.h"
 
+#include "files/writerthread.h"
+
 #include <QFile>
 #include <QSettings>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
 
 // What the window's thread and the writer share; the writer may outlive the SettingsWriter.
-struct SettingsWriterShared {
+struct SettingsWriterShared : WriterSignals {
     SettingsWriterShared(const QString& fileName, std::chrono::milliseconds delay,
                          SettingsWriter::Failed failed)
         : fileName(fileName), delay(delay), failed(std::move(failed))
@@ -19,13 +19,8 @@ struct SettingsWriterShared {
     const QString fileName;
     const std::chrono::milliseconds delay;
     SettingsWriter::Failed failed;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable done;
     QHash<QString, QVariant> changes;
     std::chrono::steady_clock::time_point lastChange;
-    bool closing = false;
-    bool finished = false;
 };
 
 namespace
@@ -97,17 +92,7 @@ SettingsWriter::SettingsWriter(const QString& fileName, std::chrono::millisecond
 SettingsWriter::~SettingsWriter()
 {
     SettingsWriterShared& s = *shared_;
-    std::unique_lock lock(s.mutex);
-    s.closing = true;
-    s.wake.notify_one();
-    const bool finished = s.done.wait_for(lock, kCloseWait, [&] { return s.finished; });
-    if (!finished)
-        s.failed = {};
-    lock.unlock();
-    if (finished)
-        thread_.join();
-    else
-        thread_.detach();
+    closeWriter(thread_, s, kCloseWait, [&] { s.failed = {}; });
 }
 
 void SettingsWriter::set(const QString& key, const QVariant& value)
