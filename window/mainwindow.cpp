@@ -302,6 +302,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Gone from the screen at once, whatever the device does meanwhile.
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A device that holds a reset ends the program without destroying the window.
+    settings_.writeNow();
     sendQueue_.cancel();
     stopDeviceLink(QDeadlineTimer(kStopWaitMs));
     // What the worker wrote is in the record's queue now, and it goes to the disk here, also

@@ -20,6 +20,8 @@ public:
     Settings();
     // The settings in this file instead, for tests.
     explicit Settings(const QString& fileName, std::chrono::milliseconds writeDelay = kWriteDelay);
+    // What waits for its write goes to the file now: the window's end may not destroy this.
+    void writeNow() { settings_.writeNow(); }
 
     // Pauses in a paste or a file sent to the device: after each line and after each byte.
     static constexpr std::chrono::milliseconds kMaxLinePause{10'000};

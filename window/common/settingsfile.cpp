@@ -70,6 +70,12 @@ void SettingsFile::setValue(const QString& key, const QVariant& value)
         writer_->set(key, value);
 }
 
+void SettingsFile::writeNow()
+{
+    if (writer_)
+        writer_->writeNow(SettingsWriter::kCloseWait);
+}
+
 void SettingsFile::sayOnce(const char* trouble)
 {
     if (said_.exchange(true))

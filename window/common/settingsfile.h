@@ -25,6 +25,9 @@ public:
 
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
+    // The changes written now, for an end that may not destroy this: waits at most as long as
+    // the destructor would.
+    void writeNow();
 
 private:
     void sayOnce(const char* trouble);

@@ -21,6 +21,8 @@ struct SettingsWriterShared : WriterSignals {
     SettingsWriter::Failed failed;
     QHash<QString, QVariant> changes;
     std::chrono::steady_clock::time_point lastChange;
+    bool hurry = false;   // what waits goes out without the delay
+    bool writing = false; // changes taken out of changes are on their way to the file
 };
 
 namespace
@@ -63,15 +65,19 @@ void writeUntilClosed(const std::shared_ptr<SettingsWriterShared>& shared)
     for (;;) {
         s.wake.wait(lock, [&] { return s.closing || !s.changes.isEmpty(); });
         // Until delay has passed since the last change, or the writer closes.
-        while (!s.closing &&
+        while (!s.closing && !s.hurry &&
                s.wake.wait_until(lock, s.lastChange + s.delay) == std::cv_status::no_timeout) {
         }
         if (!s.changes.isEmpty()) {
             const QHash<QString, QVariant> changes = std::exchange(s.changes, {});
+            s.writing = true;
             lock.unlock();
             write(s, changes, settings);
             lock.lock();
+            s.writing = false;
         }
+        s.hurry = false;
+        s.done.notify_all();
         if (s.closing && s.changes.isEmpty()) {
             s.finished = true;
             s.done.notify_all();
@@ -93,6 +99,15 @@ SettingsWriter::~SettingsWriter()
 {
     SettingsWriterShared& s = *shared_;
     closeWriter(thread_, s, kCloseWait, [&] { s.failed = {}; });
+}
+
+bool SettingsWriter::writeNow(std::chrono::milliseconds wait)
+{
+    SettingsWriterShared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    s.hurry = true;
+    s.wake.notify_one();
+    return s.done.wait_for(lock, wait, [&] { return s.changes.isEmpty() && !s.writing; });
 }
 
 void SettingsWriter::set(const QString& key, const QVariant& value)

@@ -32,6 +32,9 @@ public:
     SettingsWriter& operator=(const SettingsWriter&) = delete;
 
     void set(const QString& key, const QVariant& value);
+    // Writes what waits without the delay, and waits for it at most wait: whether it was written
+    // (or found it could not be).
+    bool writeNow(std::chrono::milliseconds wait);
 
     static constexpr std::chrono::seconds kCloseWait{10};
 

@@ -290,4 +290,21 @@ TEST_F(SettingsTest, ChangesGoOutInOneWriteAfterTheLastAndAtTheEnd)
     EXPECT_EQ(next.recordFolder(), dir_.path());
 }
 
+// The window's end may not destroy its settings (a device that holds a reset ends the process
+// first): what waits is written when asked, delay or not, and later changes still go out.
+TEST_F(SettingsTest, WhatWaitsIsWrittenWhenAskedWithoutTheDelay)
+{
+    Settings settings(path("n.conf"), 1h);
+    settings.setFontSize(12);
+    settings.setWindowSize({700, 450});
+    EXPECT_FALSE(QFile::exists(path("n.conf"))) << "written before the delay";
+    settings.writeNow();
+    const Settings read(path("n.conf"));
+    EXPECT_EQ(read.fontSize(), 12);
+    EXPECT_EQ(read.windowSize(), QSize(700, 450));
+    settings.setFontSize(14);
+    settings.writeNow();
+    EXPECT_EQ(Settings(path("n.conf")).fontSize(), 14);
+}
+
 } // namespace
