@@ -83,8 +83,9 @@ TEST(CentredPlacementTest, CascadesWithinTheScreenAndNeverOutgrowsIt)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(QTest::qWaitFor([&] { return outer(window).size() == kOuter; }, 5000));
-        if (cascade < 2)
+        if (cascade < 2) {
             EXPECT_EQ(outer(window), centred(window).translated(cascade * step, cascade * step));
+        }
         EXPECT_TRUE(window.screen()->availableGeometry().contains(outer(window)))
             << "off the screen";
     }
