@@ -48,16 +48,11 @@ struct Options {
         QStringLiteral("kind")};
 };
 
-// The first character of text that Windows-1251 has no byte for, quoted with its code
-// ("'✓' (U+2713)"); empty when there is none.
-QString characterWithoutByte(const QString& text)
+// A character Windows-1251 has no byte for, quoted with its code: "'✓' (U+2713)".
+QString named(const PasteBytes::Refused& refused)
 {
-    const CommandBytes command = commandBytes(text, false, LineEnding::None);
-    if (!command.noByte)
-        return {};
-    const char32_t character = command.noByte->character;
     return QStringLiteral("'%1' (%2)")
-        .arg(QString::fromUcs4(&character, 1), codePointName(character));
+        .arg(QString::fromUcs4(&refused.character, 1), codePointName(refused.character));
 }
 
 QString checkUntil(const QCommandLineParser& parser, const Options& options,
@@ -67,10 +62,11 @@ QString checkUntil(const QCommandLineParser& parser, const Options& options,
         return {};
     if (chosen.until.isEmpty())
         return CommonOptions::needsValue(options.until, QStringLiteral("until"));
-    if (const QString character = characterWithoutByte(chosen.until); !character.isEmpty())
+    if (const CommandBytes asSent = commandBytes(chosen.until, false, LineEnding::None);
+        asSent.noByte)
         return QStringLiteral("--until '%1' has a character the device cannot send "
                               "(Windows-1251): %2")
-            .arg(chosen.until, character);
+            .arg(chosen.until, named(*asSent.noByte));
     return {};
 }
 
@@ -85,11 +81,12 @@ QString checkSend(const QCommandLineParser& parser, const Options& options, Capt
         chosen.lineEnd = *ending;
     }
     for (const QString& text : chosen.send) {
-        if (const QString character = characterWithoutByte(text); !character.isEmpty())
+        const CommandBytes command = commandBytes(text, false, chosen.lineEnd);
+        if (command.noByte)
             return QStringLiteral("--send '%1' has a character that cannot be sent to the "
                                   "device (Windows-1251): %2")
-                .arg(text, character);
-        chosen.sendBytes += commandBytes(text, false, chosen.lineEnd).bytes;
+                .arg(text, named(*command.noByte));
+        chosen.sendBytes += command.bytes;
     }
     return {};
 }
@@ -124,10 +121,9 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
         "text, a hex dump or the raw bytes, to standard output or a file. The --send commands, "
-        "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, after "
-        "--timeout, or on "
-        "--until; exits 0; 2 when --until was not met; 1 on a device or file error; 64 on a "
-        "wrong command line."));
+        "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, "
+        "after --timeout, or on --until; exits 0; 2 when --until was not met; 1 on a device or "
+        "file error; 64 on a wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
