@@ -1,6 +1,7 @@
 #include "capture/captureoptions.h"
 
 #include "log/windows1251.h"
+#include "send/commandbytes.h"
 #include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
@@ -35,7 +36,60 @@ struct Options {
         QStringLiteral("until"),
         QStringLiteral("End as soon as what the device sends contains <text>."),
         QStringLiteral("text")};
+    QCommandLineOption send{
+        QStringLiteral("send"),
+        QStringLiteral("Send <text> with its line end each time the device is taken (again "
+                       "after a replug), before standard input; repeatable, in order."),
+        QStringLiteral("text")};
+    QCommandLineOption lineEnd{
+        QStringLiteral("line-end"),
+        QStringLiteral("End each --send with <kind>: cr (what Enter sends; the default), lf, "
+                       "crlf or none."),
+        QStringLiteral("kind")};
 };
+
+// A character Windows-1251 has no byte for, quoted with its code: "'✓' (U+2713)".
+QString named(const PasteBytes::Refused& refused)
+{
+    return QStringLiteral("'%1' (%2)")
+        .arg(QString::fromUcs4(&refused.character, 1), codePointName(refused.character));
+}
+
+QString checkUntil(const QCommandLineParser& parser, const Options& options,
+                   const CaptureOptions& chosen)
+{
+    if (!parser.isSet(options.until))
+        return {};
+    if (chosen.until.isEmpty())
+        return CommonOptions::needsValue(options.until, QStringLiteral("until"));
+    if (const CommandBytes asSent = commandBytes(chosen.until, false, LineEnding::None);
+        asSent.noByte)
+        return QStringLiteral("--until '%1' has a character the device cannot send "
+                              "(Windows-1251): %2")
+            .arg(chosen.until, named(*asSent.noByte));
+    return {};
+}
+
+// The commands' bytes, or why they cannot go: one that cannot go whole does not go at all.
+QString checkSend(const QCommandLineParser& parser, const Options& options, CaptureOptions& chosen)
+{
+    if (parser.isSet(options.lineEnd)) {
+        const std::optional<LineEnding> ending = lineEndingNamed(parser.value(options.lineEnd));
+        if (!ending)
+            return QStringLiteral("--line-end needs cr, lf, crlf or none, not '%1'")
+                .arg(parser.value(options.lineEnd));
+        chosen.lineEnd = *ending;
+    }
+    for (const QString& text : chosen.send) {
+        const CommandBytes command = commandBytes(text, false, chosen.lineEnd);
+        if (command.noByte)
+            return QStringLiteral("--send '%1' has a character that cannot be sent to the "
+                                  "device (Windows-1251): %2")
+                .arg(text, named(*command.noByte));
+        chosen.sendBytes += command.bytes;
+    }
+    return {};
+}
 
 // The checks of the values; an empty text when they are all right.
 QString check(const QCommandLineParser& parser, const Options& options, CaptureOptions& chosen)
@@ -54,15 +108,9 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
                 .arg(parser.value(options.timeout));
         chosen.timeout = std::chrono::milliseconds(std::llround(seconds * 1000));
     }
-    if (!parser.isSet(options.until))
-        return {};
-    if (chosen.until.isEmpty())
-        return CommonOptions::needsValue(options.until, QStringLiteral("until"));
-    if (chosen.untilBytes.size() != chosen.until.size())
-        return QStringLiteral("--until '%1' has characters the device cannot send "
-                              "(Windows-1251)")
-            .arg(chosen.until);
-    return {};
+    if (const QString wrong = checkUntil(parser, options, chosen); !wrong.isEmpty())
+        return wrong;
+    return checkSend(parser, options, chosen);
 }
 
 } // namespace
@@ -72,14 +120,15 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
-        "text, a hex dump or the raw bytes, to standard output or a file. Standard input goes "
-        "to the device as typed keys do. Ends on SIGINT or SIGTERM, after --timeout, or on "
-        "--until; exits 0; 2 when --until was not met; 1 on a device or file error; 64 on a "
-        "wrong command line."));
+        "text, a hex dump or the raw bytes, to standard output or a file. The --send commands, "
+        "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, "
+        "after --timeout, or on --until; exits 0; 2 when --until was not met; 1 on a device or "
+        "file error; 64 on a wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
-    all.append({options.hex, options.raw, options.output, options.timeout, options.until});
+    all.append({options.hex, options.raw, options.output, options.timeout, options.until,
+                options.send, options.lineEnd});
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -99,6 +148,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     chosen.outputPath = parser.value(options.output);
     chosen.until = parser.value(options.until);
     chosen.untilBytes = windows1251Bytes(chosen.until);
+    chosen.send = parser.values(options.send);
     if (const QString wrong = check(parser, options, chosen); !wrong.isEmpty())
         return mistake(wrong);
     return {chosen, {}, EXIT_SUCCESS};

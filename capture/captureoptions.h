@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/recordformat.h"
+#include "send/commandbytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,9 @@ struct CaptureOptions {
     std::optional<std::chrono::milliseconds> timeout;
     QString until;         // as given
     QByteArray untilBytes; // the same in Windows-1251, as the device sends it; empty: none
+    QStringList send;      // the commands given, in order
+    LineEnding lineEnd = LineEnding::Cr;
+    QByteArray sendBytes; // the commands as the device gets them, each with the line end
 };
 
 // Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)

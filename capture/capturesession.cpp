@@ -42,7 +42,8 @@ QString stateOf(const QString& status)
 
 CaptureSession::CaptureSession(UsbConnection& connection, const CaptureOptions& options, int input,
                                int output)
-    : connection_(connection), options_(options), output_(output), input_(connection, input)
+    : connection_(connection), options_(options), output_(output),
+      input_(connection, input, options.sendBytes)
 {
     timeout_.setSingleShot(true);
     connect(&timeout_, &QTimer::timeout, this, &CaptureSession::timedOut);

@@ -15,7 +15,8 @@ class UsbConnection;
 class UsbWorker;
 
 // One capture: the worker finds, resets and polls the device as the terminal's does and writes
-// its log to the output; standard input goes to the device; the capture ends on its time-out, on
+// its log to the output; the --send commands, each time the device is taken, and standard input
+// go to the device; the capture ends on its time-out, on
 // the --until text, on a write error, or when asked to (a signal). It then stops the worker,
 // so that the output holds every block read, writes the output out and emits finished() with the
 // exit status, after one line on standard error where the status is not 0.

@@ -12,8 +12,8 @@ namespace
 constexpr std::chrono::milliseconds kRetryPause{20};
 } // namespace
 
-InputForwarder::InputForwarder(UsbConnection& connection, int input)
-    : input_(input), queue_(connection)
+InputForwarder::InputForwarder(UsbConnection& connection, int input, QByteArray commands)
+    : input_(input), commands_(std::move(commands)), queue_(connection)
 {
     // Called on the queue's thread, which the forwarder's thread waits for.
     QObject::connect(
@@ -33,9 +33,14 @@ InputForwarder::~InputForwarder()
 
 void InputForwarder::setDeviceReady(bool ready)
 {
-    std::lock_guard lock(mutex_);
-    ready_ = ready;
-    changed_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        ready_ = ready;
+        if (ready)
+            ++takings_;
+        changed_.notify_all();
+    }
+    wakeUp();
 }
 
 void InputForwarder::stop()
@@ -46,65 +51,93 @@ void InputForwarder::stop()
         changed_.notify_all();
     }
     queue_.cancel();
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeUp_[1], &byte, 1);
+    wakeUp();
     if (thread_.joinable())
         thread_.join();
 }
 
+void InputForwarder::wakeUp()
+{
+    // A full pipe already holds a byte that wakes the wait.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeUp_[1], &byte, 1);
+}
+
 void InputForwarder::run()
 {
-    char bytes[256];
-    while (waitForInput()) {
-        const ssize_t count = ::read(input_, bytes, sizeof bytes);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (count <= 0)
-            return; // the end of the input, or it cannot be read
-        if (!send(QByteArray(bytes, count)))
+    while (waitForDevice()) {
+        QByteArray& due = commandsLeft_.isEmpty() ? inputLeft_ : commandsLeft_;
+        if (due.isEmpty())
+            readInput();
+        else if (!send(due))
             return;
     }
 }
 
-bool InputForwarder::waitForInput()
+bool InputForwarder::waitForDevice()
 {
     // Nothing is read while the device is away: the input waits where it is.
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return ready_ || stopping_; });
-        if (stopping_)
-            return false;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_ || stopping_; });
+    if (stopping_)
+        return false;
+    if (takings_ != takingsServed_) {
+        // Whatever of the commands an earlier taking left unsent, they start over.
+        takingsServed_ = takings_;
+        commandsLeft_ = commands_;
     }
-    pollfd watched[2] = {{input_, POLLIN, 0}, {wakeUp_[0], POLLIN, 0}};
-    while (::poll(watched, 2, -1) < 0)
-        if (errno != EINTR)
-            return false;
-    // An input that is closed or invalid still reads as its end.
-    return watched[1].revents == 0;
+    return true;
 }
 
-bool InputForwarder::send(QByteArray bytes)
+void InputForwarder::readInput()
+{
+    // Once the input has ended, only a change of the device ends the wait.
+    pollfd watched[2] = {{inputEnded_ ? -1 : input_, POLLIN, 0}, {wakeUp_[0], POLLIN, 0}};
+    while (::poll(watched, 2, -1) < 0) {
+        if (errno != EINTR) {
+            inputEnded_ = true;
+            return;
+        }
+    }
+    if (watched[1].revents != 0) {
+        char drained[16];
+        while (::read(wakeUp_[0], drained, sizeof drained) > 0) {
+        }
+        return;
+    }
+    char bytes[256];
+    const ssize_t count = ::read(input_, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    // An input that is closed or invalid reads as its end too.
+    if (count <= 0)
+        inputEnded_ = true;
+    else
+        inputLeft_ = QByteArray(bytes, count);
+}
+
+bool InputForwarder::send(QByteArray& bytes)
 {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return ready_ || stopping_; });
-        if (stopping_)
-            return false;
-        outcome_.reset();
-        lock.unlock();
-        // Without pauses, as typed; unlike a typed key, what the device was gone for is kept.
-        queue_.sendBytes(bytes, SendPacing{});
-        lock.lock();
-        changed_.wait(lock, [this] { return outcome_ || stopping_; });
-        if (stopping_)
-            return false;
-        if (outcome_->end != SendOutcome::End::DeviceLost)
-            return true;
-        // A write the device did not take in time is not sent again, as with a typed key.
-        bytes.remove(0, qsizetype(outcome_->sent + outcome_->notTaken));
+    // Taken anew or lost since the wait: the commands may be due first.
+    if (stopping_ || !ready_ || takings_ != takingsServed_)
+        return !stopping_;
+    outcome_.reset();
+    lock.unlock();
+    // Without pauses, as typed; unlike a typed key, what the device was gone for is kept.
+    queue_.sendBytes(bytes, SendPacing{});
+    lock.lock();
+    changed_.wait(lock, [this] { return outcome_ || stopping_; });
+    if (stopping_)
+        return false;
+    // A write the device did not take in time is not sent again, as with a typed key.
+    bytes.remove(0, qsizetype(outcome_->sent + outcome_->notTaken));
+    if (outcome_->end == SendOutcome::End::DeviceLost) {
         // Lost since it was said to be polled: sent again once it is back.
-        changed_.wait_for(lock, kRetryPause, [this] { return stopping_; });
+        changed_.wait_for(lock, kRetryPause,
+                          [this] { return stopping_ || takings_ != takingsServed_; });
     }
+    return !stopping_;
 }
 
 void InputForwarder::sent(const SendOutcome& outcome)

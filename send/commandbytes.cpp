@@ -1,7 +1,5 @@
 #include "send/commandbytes.h"
 
-#include "send/pastebytes.h"
-
 #include <array>
 
 namespace
@@ -138,11 +136,10 @@ CommandBytes commandBytes(QStringView text, bool hex, LineEnding ending)
     const PasteBytes encoded = pasteBytes(text);
     if (encoded.refused) {
         const char32_t character = encoded.refused->character;
-        return {
-            {},
-            QStringLiteral("Не отправлено: %1 (U+%2) нет в Windows-1251")
-                .arg(quoted(QString::fromUcs4(&character, 1)),
-                     QStringLiteral("%1").arg(quint32(character), 4, 16, QChar(u'0')).toUpper())};
+        return {{},
+                QStringLiteral("Не отправлено: %1 (%2) нет в Windows-1251")
+                    .arg(quoted(QString::fromUcs4(&character, 1)), codePointName(character)),
+                encoded.refused};
     }
     return {encoded.bytes + lineEndingBytes(ending), {}};
 }

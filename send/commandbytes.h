@@ -1,5 +1,7 @@
 #pragma once
 
+#include "send/pastebytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -38,6 +40,7 @@ QString hexRefusal(QStringView text, const HexBytes& parsed);
 // hex is not hex: a device never gets half a command.
 struct CommandBytes {
     QByteArray bytes;
-    QString refusal; // empty when the command may go
+    QString refusal;                                // empty when the command may go
+    std::optional<PasteBytes::Refused> noByte = {}; // the text's character Windows-1251 lacks
 };
 CommandBytes commandBytes(QStringView text, bool hex, LineEnding ending);

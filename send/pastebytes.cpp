@@ -41,3 +41,8 @@ PasteBytes pasteBytes(QStringView text)
     }
     return result;
 }
+
+QString codePointName(char32_t character)
+{
+    return QStringLiteral("U+%1").arg(quint32(character), 4, 16, QChar(u'0')).toUpper();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 #include <optional>
 
@@ -18,3 +19,6 @@ struct PasteBytes {
 };
 
 PasteBytes pasteBytes(QStringView text);
+
+// A character's code as Unicode writes it: "U+2713", "U+1F600".
+QString codePointName(char32_t character);

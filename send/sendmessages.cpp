@@ -74,10 +74,8 @@ QString sendmessages::notConnected()
 QString sendmessages::refused(const PasteBytes::Refused& refused)
 {
     const char32_t character = refused.character;
-    return QStringLiteral("Не отправлено: «%1» (U+%2, строка %3) нет в Windows-1251")
-        .arg(QString::fromUcs4(&character, 1),
-             QStringLiteral("%1").arg(quint32(character), 4, 16, QChar(u'0')).toUpper(),
-             number(refused.line));
+    return QStringLiteral("Не отправлено: «%1» (%2, строка %3) нет в Windows-1251")
+        .arg(QString::fromUcs4(&character, 1), codePointName(character), number(refused.line));
 }
 
 QString sendmessages::nothingToPaste(bool selection)

@@ -64,6 +64,9 @@ TEST_P(CaptureOptionsTest, CapturesOrPrintsAndExits)
         EXPECT_EQ(got.timeout, want.timeout);
         EXPECT_EQ(got.until, want.until);
         EXPECT_EQ(got.untilBytes, want.untilBytes);
+        EXPECT_EQ(got.send, want.send);
+        EXPECT_EQ(got.lineEnd, want.lineEnd);
+        EXPECT_EQ(got.sendBytes.toHex(' '), want.sendBytes.toHex(' '));
         return;
     }
     EXPECT_FALSE(parsed.options.has_value());
@@ -101,6 +104,30 @@ INSTANTIATE_TEST_SUITE_P(
                      o.outputPath = "x";
                  })),
         captures("list", {"--list-devices"}, with([](CaptureOptions& o) { o.listDevices = true; })),
+        // Each command in Windows-1251 with Enter's CR, in the order given.
+        captures("send", {"--send", "AT", "--send", "Привет"}, with([](CaptureOptions& o) {
+                     o.send = QStringList{"AT", "Привет"};
+                     o.sendBytes = "AT\r\xcf\xf0\xe8\xe2\xe5\xf2\r";
+                 })),
+        // The line end, wherever it stands, ends every command; an empty one is the end alone.
+        captures("sendCrLf", {"--send", "reset", "--line-end", "crlf", "--send="},
+                 with([](CaptureOptions& o) {
+                     o.send = QStringList{"reset", ""};
+                     o.lineEnd = LineEnding::CrLf;
+                     o.sendBytes = "reset\r\n\r\n";
+                 })),
+        captures("sendLf", {"--line-end=lf", "--send", "ls"}, with([](CaptureOptions& o) {
+                     o.send = QStringList{"ls"};
+                     o.lineEnd = LineEnding::Lf;
+                     o.sendBytes = "ls\n";
+                 })),
+        captures("sendNone", {"--line-end", "none", "--send", "+++"}, with([](CaptureOptions& o) {
+                     o.send = QStringList{"+++"};
+                     o.lineEnd = LineEnding::None;
+                     o.sendBytes = "+++";
+                 })),
+        captures("lineEndAlone", {"--line-end", "lf"},
+                 with([](CaptureOptions& o) { o.lineEnd = LineEnding::Lf; })),
         exits("help", {"--help"}, 0, "--until <text>"),
         exits("version", {"--version"}, 0, "quellon-capture " QUELLON_VERSION "\n"),
         exits("hexAndRaw", {"--hex", "--raw"}, kMistake,
@@ -109,7 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
         exits("timeoutWord", {"--timeout", "soon"}, kMistake, "above 0, not 'soon'"),
         exits("timeoutInfinite", {"--timeout", "inf"}, kMistake, "above 0, not 'inf'"),
         exits("untilEmpty", {"--until="}, kMistake, "option '--until' needs a text\n"),
-        exits("untilNotWindows1251", {"--until", "done ✓"}, kMistake, "cannot send"),
+        exits("untilNotWindows1251", {"--until", "done ✓"}, kMistake,
+              ": --until 'done ✓' has a character the device cannot send (Windows-1251): '✓' "
+              "(U+2713)\n"),
+        // Refused whole, none of the commands going, before the device is looked for.
+        exits("sendNotWindows1251", {"--send", "status", "--send", "done ✓ now"}, kMistake,
+              ": --send 'done ✓ now' has a character that cannot be sent to the device "
+              "(Windows-1251): '✓' (U+2713)\n"),
+        exits("sendOutsideBmp", {"--send", "go 😀"}, kMistake, ": '😀' (U+1F600)\n"),
+        exits("sendMissing", {"--send"}, kMistake, "option '--send' needs a text\n"),
+        exits("lineEndUpperCase", {"--send", "x", "--line-end", "CR"}, kMistake,
+              ": --line-end needs cr, lf, crlf or none, not 'CR'\n"),
+        exits("lineEndEmpty", {"--line-end="}, kMistake,
+              ": --line-end needs cr, lf, crlf or none, not ''\n"),
+        exits("lineEndMissing", {"--send", "x", "--line-end"}, kMistake,
+              "option '--line-end' needs a kind\n"),
         exits("outputEmpty", {"--output="}, kMistake, "option '--output' needs a file name\n"),
         exits("outputMissing", {"--output"}, kMistake, "option '--output' needs a file name\n"),
         exits("badPort", {"--device", "usb1"}, kMistake, "not a USB port path"),
@@ -130,6 +171,18 @@ TEST(CaptureHelpTest, NamesTheProgramAloneWhateverPathItWasCalledBy)
     EXPECT_TRUE(help.startsWith(QLatin1String("Usage: quellon-capture [options]\n")))
         << help.toStdString();
     EXPECT_TRUE(help.contains(QLatin1String("64 on a wrong command line"))) << help.toStdString();
+}
+
+TEST(CaptureHelpTest, NamesEveryOption)
+{
+    const QString help =
+        parseCaptureCommandLine({QStringLiteral("quellon-capture"), QStringLiteral("--help")})
+            .message;
+    for (const char* option : {"-h, --help", "--version", "--device <port>", "--list-devices",
+                               "--hex", "--raw", "-o, --output <file>", "--timeout <seconds>",
+                               "--until <text>", "--send <text>", "--line-end <kind>"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option << " not in:\n"
+                                                          << help.toStdString();
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "tests/fakes/waituntil.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 namespace
 {
 using Op = FakeUsbApi::Op;
+using namespace std::chrono_literals;
 
 // A session on the fake device, writing to a file, with no input; how it ends and what it says.
 class CaptureSessionTest : public ::testing::Test
@@ -92,6 +95,38 @@ TEST_F(CaptureSessionTest, AStopWithoutATextToWaitForIsDoneAndOneBeforeTheTextIs
     EXPECT_EQ(said, "quellon-capture: stopped before 'TESTS PASSED' came; the device is not "
                     "connected: it is held by another program\n");
     EXPECT_EQ(usb.count(Op::Reset), 0);
+}
+
+// The commands go once the device, past its reset, is polled, ahead of standard input, and again
+// after a replug.
+TEST_F(CaptureSessionTest, TheCommandsGoEachTimeTheDeviceIsTakenAheadOfStandardInput)
+{
+    int input[2] = {-1, -1};
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(input[1], "x", 1), 1);
+    options.sendBytes = "AT\r";
+    usb.setReadTimeoutDelay(5ms);
+    usb.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
+    session = std::make_unique<CaptureSession>(connection, options, input[0], -1);
+    ASSERT_TRUE(session->start());
+    EXPECT_TRUE(waitUntil([&] { return usb.bytesTaken() == "AT\rx"; })) << usb.bytesTaken();
+
+    const std::vector<FakeUsbApi::Call> calls = usb.calls();
+    const auto reset = std::find_if(calls.begin(), calls.end(),
+                                    [](const auto& call) { return call.op == Op::Reset; });
+    const auto claimed = std::find_if(
+        reset, calls.end(), [](const auto& call) { return call.op == Op::ClaimInterface; });
+    const auto firstWrite = std::find_if(calls.begin(), calls.end(),
+                                         [](const auto& call) { return call.op == Op::BulkWrite; });
+    EXPECT_LT(claimed, firstWrite) << "a command went before the device was taken after its reset";
+
+    // A board plugged back in has started afresh.
+    usb.unplug();
+    usb.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
+    EXPECT_TRUE(waitUntil([&] { return usb.bytesTaken() == "AT\rxAT\r"; })) << usb.bytesTaken();
+    session.reset();
+    for (const int end : input)
+        ::close(end);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tests/fakes/fakeusbapi.h"
 #include "tests/fakes/waituntil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,20 @@ protected:
     void type(const std::string& bytes)
     {
         ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // Writes of byte that found the device gone.
+    std::ptrdiff_t failedWrites(const std::string& byte) const
+    {
+        const auto calls = usb.calls(Op::BulkWrite);
+        return std::count_if(calls.begin(), calls.end(), [&](const FakeUsbApi::Call& call) {
+            return call.data == byte && call.result < 0;
+        });
+    }
+    // The board back in its port and opened anew; the worker has not yet said it is taken.
+    void plugBackIn()
+    {
+        usb.plug(FakeUsbApi::device(quellon::kVendorId, quellon::kProductId));
+        ASSERT_TRUE(connection.findAndOpen());
     }
     std::string written() const
     {
@@ -109,6 +124,52 @@ TEST_F(InputForwarderTest, AWriteTheDeviceDidNotTakeInTimeIsNotSentAgainButOneIt
     ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "23"; }))
         << "the byte the device was gone for was not sent again";
     EXPECT_EQ(written(), "1233");
+}
+
+TEST_F(InputForwarderTest, TheCommandsGoEachTimeTheDeviceIsTakenAheadOfTheInputAlsoAfterItsEnd)
+{
+    forwarder = std::make_unique<InputForwarder>(connection, pipe_[0], "AT\r");
+    type("x");
+    forwarder->setDeviceReady(true);
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "AT\rx"; })) << usb.bytesTaken();
+
+    // The end of the input ends nothing: a board taken again gets its commands again.
+    ::close(pipe_[1]);
+    pipe_[1] = -1;
+    forwarder->setDeviceReady(false);
+    forwarder->setDeviceReady(true);
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "AT\rxAT\r"; })) << usb.bytesTaken();
+    // Each byte in the typed key's exchange.
+    EXPECT_EQ(usb.count(Op::ControlMsg), usb.count(Op::BulkWrite));
+}
+
+// A board taken again has started afresh: the commands go whole again, and the input they held
+// up follows them.
+TEST_F(InputForwarderTest, ATakingAfterALossSendsTheCommandsWholeAgainAheadOfTheInputLeft)
+{
+    forwarder = std::make_unique<InputForwarder>(connection, pipe_[0], "abc");
+    // Lost after the first command byte, before the worker says so.
+    usb.unplug();
+    usb.pushResult(Op::BulkWrite, 1);
+    forwarder->setDeviceReady(true);
+    ASSERT_TRUE(waitUntil([&] { return failedWrites("b") > 0; }));
+    forwarder->setDeviceReady(false);
+    forwarder->setDeviceReady(true);
+    // The commands start over, while the board is still away.
+    ASSERT_TRUE(waitUntil([&] { return failedWrites("a") > 0; }));
+    plugBackIn();
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "aabc"; })) << usb.bytesTaken();
+
+    // Lost while the input was going.
+    usb.unplug();
+    type("12");
+    ASSERT_TRUE(waitUntil([&] { return failedWrites("1") > 0; }));
+    const std::ptrdiff_t commandTries = failedWrites("a");
+    forwarder->setDeviceReady(false);
+    forwarder->setDeviceReady(true);
+    ASSERT_TRUE(waitUntil([&] { return failedWrites("a") > commandTries; }));
+    plugBackIn();
+    ASSERT_TRUE(waitUntil([&] { return usb.bytesTaken() == "aabcabc12"; })) << usb.bytesTaken();
 }
 
 TEST_F(InputForwarderTest, StopEndsAWaitForInputOrForTheDeviceAtOnce)

@@ -1,4 +1,5 @@
 #include "tests/e2e/builtprogram.h"
+#include "tests/e2e/outgoingbytes.h"
 #include "tests/e2e/preloadedtest.h"
 #include "tests/e2e/terminalrequests.h"
 #include "tests/fakes/waituntil.h"
@@ -11,6 +12,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace terminalrequests;
 using namespace std::chrono_literals;
@@ -28,6 +30,17 @@ QByteArray bytesOf(const std::vector<WireEvent>& events)
         bytes.append(reinterpret_cast<const char*>(event.bytes.data()),
                      qsizetype(event.bytes.size()));
     return bytes;
+}
+
+// Where the capture has the device: its claim after the device's reset.
+std::vector<WireEvent>::const_iterator takenAfterReset(const std::vector<WireEvent>& events)
+{
+    const auto reset = std::find_if(events.begin(), events.end(),
+                                    [](const WireEvent& e) { return e.kind == Kind::Reset; });
+    const auto reconfigured = std::find_if(
+        reset, events.end(), [](const WireEvent& e) { return e.kind == Kind::SetConfiguration; });
+    return std::find_if(reconfigured, events.end(),
+                        [](const WireEvent& e) { return e.kind == Kind::ClaimInterface; });
 }
 
 // quellon-capture as a process of its own against the emulated device of this one (it inherits
@@ -169,13 +182,7 @@ TEST_F(CaptureTest, standardInputReachesTheDeviceByteForByte)
     // Each byte after its own control request, and none before the device, reset, was claimed
     // again.
     const std::vector<WireEvent> events = device_.record().events();
-    const auto reset = std::find_if(events.begin(), events.end(),
-                                    [](const WireEvent& e) { return e.kind == Kind::Reset; });
-    const auto reconfigured = std::find_if(
-        reset, events.end(), [](const WireEvent& e) { return e.kind == Kind::SetConfiguration; });
-    const auto claimed = std::find_if(reconfigured, events.end(), [](const WireEvent& e) {
-        return e.kind == Kind::ClaimInterface;
-    });
+    const auto claimed = takenAfterReset(events);
     ASSERT_NE(claimed, events.end());
     const auto keyExchange = [](const WireEvent& e) {
         return e.kind == Kind::BulkOut || (e.kind == Kind::Control && e.setup != kPollSetup);
@@ -194,6 +201,67 @@ TEST_F(CaptureTest, standardInputReachesTheDeviceByteForByte)
     EXPECT_EQ(capture_.state(), QProcess::Running);
     capture_.terminate();
     EXPECT_EQ(finished(), 0);
+}
+
+// A board is scripted from the command line: its commands go each time it is taken, since it
+// has started afresh, ahead of standard input, while the capture goes on reading it.
+TEST_F(CaptureTest, theCommandsGoOnceTheDeviceIsTakenAheadOfStandardInputAndAgainAfterAReplug)
+{
+    using outgoingbytes::bytesOut;
+    const std::string commands = "status\r\nrun all\r\n";
+    start({"--raw", "--send", "status", "--send", "run all", "--line-end", "crlf"});
+    capture_.write("typed");
+    ASSERT_TRUE(capture_.waitForBytesWritten(kWaitMs));
+    device_.setStreaming(std::vector<std::uint8_t>(64, 's'), true);
+    device_.plugIn();
+    const auto sentAtLeast = [&](std::size_t count) {
+        return device_.record().waitFor(
+            [&](const auto& events) { return bytesOut(events).size() >= count; }, 20s);
+    };
+    ASSERT_TRUE(sentAtLeast(commands.size() + 5));
+    std::vector<WireEvent> events = device_.record().events();
+    EXPECT_EQ(bytesOut(events), commands + "typed");
+    EXPECT_TRUE(outgoingbytes::eachByteByTheKeyExchange(events));
+    const auto firstOut = std::find_if(events.cbegin(), events.cend(),
+                                       [](const WireEvent& e) { return e.kind == Kind::BulkOut; });
+    EXPECT_GT(firstOut - takenAfterReset(events), 0) << "a command went before the reset's end";
+
+    device_.unplug();
+    device_.plugIn();
+    ASSERT_TRUE(sentAtLeast(2 * commands.size() + 5));
+    events = device_.record().events();
+    EXPECT_EQ(bytesOut(events), commands + "typed" + commands);
+    EXPECT_TRUE(outgoingbytes::eachByteByTheKeyExchange(events));
+
+    capture_.terminate();
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    device_.setStreaming({});
+    EXPECT_TRUE(output_ == readSoFar()) << "the output differs from what the device sent";
+}
+
+// The capture ends on the answer to its own command, which the board sends only once it got it.
+TEST_F(CaptureTest, untilWaitsForTheBoardsAnswerToTheCommandSent)
+{
+    // A board that echoes what it gets and answers a line at its CR.
+    const auto line = std::make_shared<std::string>();
+    device_.setOutListener([this, line](const std::vector<std::uint8_t>& bytes) {
+        for (const std::uint8_t byte : bytes) {
+            if (byte != '\r') {
+                line->push_back(char(byte));
+                device_.deliver(std::string_view(line->data() + line->size() - 1, 1));
+            } else {
+                device_.deliver(*line == "ver" ? "\r\nboard 2.1\r\n> " : "\r\n?\r\n> ");
+                line->clear();
+            }
+        }
+    });
+    device_.plugIn();
+    start({"--send", "ver", "--until", "board 2.1", "--timeout", "30"});
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    device_.setOutListener({});
+    EXPECT_EQ(bytesOf(device_.record().events(Kind::BulkOut)), QByteArray("ver\r"));
+    EXPECT_TRUE(output_.contains("board 2.1\n")) << output_.toStdString();
 }
 
 TEST_F(CaptureTest, rawOutputIsExactlyTheBytesTheDeviceSent)

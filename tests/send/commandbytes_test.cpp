@@ -54,6 +54,7 @@ struct RefusalCase {
     QString text;
     bool hex;
     QString refusal;
+    char32_t noByte = 0; // the character named, where the code page lacks one
 };
 
 class CommandRefusalTest : public testing::TestWithParam<RefusalCase>
@@ -65,15 +66,17 @@ TEST_P(CommandRefusalTest, SendsNothingAndNamesWhy)
     const CommandBytes command = commandBytes(GetParam().text, GetParam().hex, LineEnding::Cr);
     EXPECT_TRUE(command.bytes.isEmpty());
     EXPECT_EQ(command.refusal, GetParam().refusal);
+    // The command line words the same refusal in English from the character.
+    EXPECT_EQ(command.noByte ? command.noByte->character : 0, GetParam().noByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandRefusalTest,
     testing::Values(
         RefusalCase{"noByte", QStringLiteral("ok ✓"), false,
-                    QStringLiteral("Не отправлено: «✓» (U+2713) нет в Windows-1251")},
+                    QStringLiteral("Не отправлено: «✓» (U+2713) нет в Windows-1251"), U'✓'},
         RefusalCase{"noByteOutsideBmp", QStringLiteral("a😀"), false,
-                    QStringLiteral("Не отправлено: «😀» (U+1F600) нет в Windows-1251")},
+                    QStringLiteral("Не отправлено: «😀» (U+1F600) нет в Windows-1251"), U'😀'},
         RefusalCase{"notADigit", QStringLiteral("1B 5G"), true,
                     QStringLiteral("Не отправлено: «G» (знак 5) — не шестнадцатеричная цифра")},
         RefusalCase{"cyrillicLetter", QStringLiteral("1в"), true,
