@@ -33,7 +33,9 @@ SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
     connect(stop_, &QToolButton::clicked, this, &SendPanel::stopClicked);
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(kMessageMs);
-    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&hideTimer_, &QTimer::timeout, this, &SendPanel::showStanding);
+    bar_->hide();
+    stop_->hide();
     hide();
 }
 
@@ -48,14 +50,33 @@ void SendPanel::showProgress(const QString& text, int permille)
 
 void SendPanel::showMessage(const QString& text)
 {
-    bar_->hide();
-    stop_->hide();
     if (text.isEmpty()) {
-        hide();
+        hideTimer_.stop();
+        showStanding();
         return;
     }
+    bar_->hide();
+    stop_->hide();
     showText(text);
     hideTimer_.start();
+}
+
+void SendPanel::showRepeat(const QString& text)
+{
+    repeatText_ = text;
+    // A progress or a message keeps its place; the repeat shows after it.
+    if (!hideTimer_.isActive() && bar_->isHidden())
+        showStanding();
+}
+
+void SendPanel::showStanding()
+{
+    bar_->hide();
+    stop_->setVisible(!repeatText_.isEmpty());
+    if (repeatText_.isEmpty())
+        hide();
+    else
+        showText(repeatText_);
 }
 
 void SendPanel::showText(const QString& text)
