@@ -34,6 +34,7 @@ void CommandRepeat::start(const QString& name, const QByteArray& bytes,
     name_ = name;
     bytes_ = bytes;
     period_ = boundedRepeat(period);
+    due_ = Clock::now();
     emit started();
     sendNow();
 }
@@ -53,15 +54,15 @@ void CommandRepeat::jobDone(quint64 job)
     if (!running_ || job != waitingFor_)
         return;
     waitingFor_ = 0;
-    // From when the last send began, so that the device's time does not add to the period.
-    const auto since =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastSend_);
-    next_.start(std::max(period_ - since, std::chrono::milliseconds(0)));
+    // A period after the last send was due, so that neither the device's time nor a late tick
+    // adds to the period; at once where the device took longer than that.
+    const Clock::time_point now = Clock::now();
+    due_ = std::max(due_ + period_, now);
+    next_.start(std::chrono::round<std::chrono::milliseconds>(due_ - now));
 }
 
 void CommandRepeat::sendNow()
 {
-    lastSend_ = Clock::now();
     const Sent handed = send_(bytes_);
     if (!handed.refusal.isEmpty()) {
         running_ = false;

@@ -10,8 +10,8 @@
 class SendQueue;
 class UsbConnection;
 
-// A saved command sent again and again until stopped: each time period after the last send
-// began, but never before the queue is done with the last one, so a slow device sets the pace
+// A saved command sent again and again until stopped: each time period after the last one was
+// due, but never before the queue is done with the last one, so a slow device sets the pace
 // instead of a pile of sends behind it. One repeat at a time: starting one ends the one before.
 class CommandRepeat : public QObject
 {
@@ -56,6 +56,6 @@ private:
     QString name_;
     QByteArray bytes_;
     std::chrono::milliseconds period_{0};
-    Clock::time_point lastSend_;
+    Clock::time_point due_;  // when the last send was to go
     quint64 waitingFor_ = 0; // the job the queue has not finished yet; 0 when none
 };
