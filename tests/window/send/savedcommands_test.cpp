@@ -225,6 +225,9 @@ TEST_F(SavedCommandsTest, ARepeatsClickStartsAndStopsItAndTheStripShowsIt)
     EXPECT_TRUE(bar()->button(0)->isChecked());
     EXPECT_EQ(panel.text(), QStringLiteral("Повтор «Опрос» каждые 100 мс"));
     EXPECT_FALSE(panel.isHidden());
+    const auto* stop = panel.findChild<QToolButton*>(QStringLiteral("sendStop"));
+    ASSERT_TRUE(stop);
+    EXPECT_TRUE(stop->isVisibleTo(&panel)) << "the repeat is stopped where a send is";
 
     // A message has its time; the repeat shows again after it.
     panel.showMessage(QStringLiteral("Отправлено 10 байт"));
