@@ -5,7 +5,7 @@
 //
 //   command_repeat_bench [period ms, 10] [seconds, 10] [bytes per second the device sends, 1.2e6]
 #include "bench/instantusbapi.h"
-#include "device/tone.h"
+#include "bench/streamparts.h"
 #include "device/usbconnection.h"
 #include "send/commandrepeat.h"
 #include "send/sendqueue.h"
@@ -13,40 +13,11 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
-namespace
-{
-
 using Clock = std::chrono::steady_clock;
-
-class SilentTone : public Tone
-{
-public:
-    bool beep() override { return true; }
-};
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
-}
-
-// 62 printable characters and CR LF, as a chatty device sends a line.
-QByteArray lineBlock()
-{
-    QByteArray block;
-    for (int i = 0; i < 62; ++i)
-        block += char('!' + i % 90);
-    return block + "\r\n";
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
