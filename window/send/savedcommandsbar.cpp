@@ -23,23 +23,27 @@ SavedCommandsBar::SavedCommandsBar(QWidget* parent) : QToolBar(parent)
 
 void SavedCommandsBar::setCommands(const QList<SavedCommand>& commands, int repeating)
 {
-    qDeleteAll(commands_);
-    commands_.clear();
     repeating_ = repeating;
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        const SavedCommand& command = commands[i];
-        const int index = int(i);
-        // A command that repeats says so on its button, and stays pressed while it goes on.
-        const QString shown = (command.repeat ? QStringLiteral("↻ ") : QString()) +
-                              fontMetrics().elidedText(command.name, Qt::ElideRight, kNameWidth);
-        auto* action = new QAction(shown, this);
-        action->setToolTip(savedcommandtexts::tip(command, index + 1));
-        action->setCheckable(command.repeat.has_value());
-        action->setChecked(index == repeating);
+    // The buttons there are stay: a click that changes the list must not delete its own sender.
+    while (commands_.size() > commands.size())
+        delete commands_.takeLast();
+    while (commands_.size() < commands.size()) {
+        const int index = int(commands_.size());
+        auto* action = new QAction(this);
         connect(action, &QAction::triggered, this, [this, index] { emit sendRequested(index); });
         addAction(action);
         widgetForAction(action)->setObjectName(QStringLiteral("savedCommand%1").arg(index + 1));
         commands_.append(action);
+    }
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const SavedCommand& command = commands[i];
+        QAction* action = commands_[i];
+        // A command that repeats says so on its button, and stays pressed while it goes on.
+        action->setText((command.repeat ? QStringLiteral("↻ ") : QString()) +
+                        fontMetrics().elidedText(command.name, Qt::ElideRight, kNameWidth));
+        action->setToolTip(savedcommandtexts::tip(command, int(i) + 1));
+        action->setCheckable(command.repeat.has_value());
+        action->setChecked(i == repeating);
     }
     setVisible(!commands.isEmpty());
 }

@@ -27,7 +27,6 @@ SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
     stop_ = new QToolButton(this);
     stop_->setObjectName(QStringLiteral("sendStop"));
     stop_->setText(QStringLiteral("✕"));
-    stop_->setToolTip(QStringLiteral("Остановить отправку (Esc)"));
     stop_->setAutoRaise(true);
     layout->addWidget(stop_);
     connect(stop_, &QToolButton::clicked, this, &SendPanel::stopClicked);
@@ -44,6 +43,7 @@ void SendPanel::showProgress(const QString& text, int permille)
     hideTimer_.stop();
     bar_->setValue(permille);
     bar_->show();
+    stop_->setToolTip(QStringLiteral("Остановить отправку (Esc)"));
     stop_->show();
     showText(text);
 }
@@ -72,6 +72,8 @@ void SendPanel::showRepeat(const QString& text)
 void SendPanel::showStanding()
 {
     bar_->hide();
+    // Esc is the device's key while only a repeat goes on.
+    stop_->setToolTip(QStringLiteral("Остановить повтор"));
     stop_->setVisible(!repeatText_.isEmpty());
     if (repeatText_.isEmpty())
         hide();

@@ -173,6 +173,8 @@ TEST_F(SavedCommandsTest, CommandsMoveAreEditedAndDeletedAndTheirKeysFollow)
     control_->replace(1, command("A", "new"));
     control_->remove(0);
     EXPECT_EQ(names(control_->commands()), (QStringList{"A", "c"}));
+    EXPECT_EQ(bar()->button(0)->text(), QStringLiteral("A"));
+    EXPECT_EQ(bar()->button(2), nullptr);
     QTest::keyClick(view_, Qt::Key_1, Qt::AltModifier);
     EXPECT_EQ(sent_, QList<QByteArray>{"new\r"});
     EXPECT_EQ(kept(), control_->commands());
@@ -228,6 +230,7 @@ TEST_F(SavedCommandsTest, ARepeatsClickStartsAndStopsItAndTheStripShowsIt)
     const auto* stop = panel.findChild<QToolButton*>(QStringLiteral("sendStop"));
     ASSERT_TRUE(stop);
     EXPECT_TRUE(stop->isVisibleTo(&panel)) << "the repeat is stopped where a send is";
+    EXPECT_EQ(stop->toolTip(), QStringLiteral("Остановить повтор"));
 
     // A message has its time; the repeat shows again after it.
     panel.showMessage(QStringLiteral("Отправлено 10 байт"));
