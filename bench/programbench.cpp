@@ -7,7 +7,7 @@
 //
 //   program_bench [text|hex] [bytes per second, 0 = as fast as it goes] [seconds] [full] [WxH]
 #include "bench/instantusbapi.h"
-#include "device/tone.h"
+#include "bench/streamparts.h"
 #include "device/usbconnection.h"
 #include "window/log/logview.h"
 #include "window/mainwindow.h"
@@ -30,20 +30,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-class SilentTone : public Tone
-{
-public:
-    bool beep() override { return true; }
-};
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
-}
-
 double peakRssMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -58,15 +44,6 @@ double peakRssMegabytes()
 double milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// 62 printable characters and CR LF, as a chatty device sends a line.
-QByteArray lineBlock()
-{
-    QByteArray block;
-    for (int i = 0; i < 62; ++i)
-        block += char('!' + i % 90);
-    return block + "\r\n";
 }
 
 double threadCpuMilliseconds()

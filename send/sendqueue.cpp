@@ -2,6 +2,7 @@
 
 #include "device/usbconnection.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -52,20 +53,22 @@ SendQueue::~SendQueue()
     thread_->wait();
 }
 
-void SendQueue::sendKey(const QByteArray& bytes)
+quint64 SendQueue::sendKey(const QByteArray& bytes)
 {
-    enqueue({bytes, false, {}});
+    return enqueue({0, bytes, false, {}});
 }
 
-void SendQueue::sendBytes(const QByteArray& bytes, SendPacing pacing)
+quint64 SendQueue::sendBytes(const QByteArray& bytes, SendPacing pacing)
 {
-    enqueue({bytes, true, pacing});
+    return enqueue({0, bytes, true, pacing});
 }
 
-void SendQueue::enqueue(Job job)
+quint64 SendQueue::enqueue(Job job)
 {
+    quint64 number = 0;
     {
         std::lock_guard lock(mutex_);
+        job.number = number = ++lastJob_;
         // A paste given just after a cancel belongs to the next run, which begins once the
         // cancelled one has ended.
         if (job.paced && !run_.cancelled)
@@ -73,6 +76,13 @@ void SendQueue::enqueue(Job job)
         jobs_.push_back(std::move(job));
     }
     changed_.notify_all();
+    return number;
+}
+
+void SendQueue::dropped(const std::deque<Job>& jobs)
+{
+    for (const Job& job : jobs)
+        emit jobDone(job.number);
 }
 
 void SendQueue::addToRun(const Job& job)
@@ -89,14 +99,16 @@ void SendQueue::addToRun(const Job& job)
 
 void SendQueue::cancel()
 {
+    std::deque<Job> cancelled;
     {
         std::lock_guard lock(mutex_);
         if (!run_.active)
             return;
         run_.cancelled = true;
-        jobs_.clear();
+        cancelled.swap(jobs_);
     }
     changed_.notify_all();
+    dropped(cancelled);
 }
 
 bool SendQueue::isRunning() const
@@ -128,6 +140,8 @@ void SendQueue::run()
             }
         }
         const bool deviceLost = job && !sendJob(*job);
+        if (job)
+            emit jobDone(job->number);
         endJob(deviceLost);
     }
 }
@@ -190,9 +204,12 @@ SendQueue::ByteResult SendQueue::sendByte(const Job& job, qsizetype index)
 
 void SendQueue::endJob(bool deviceLost)
 {
+    std::deque<Job> lost;
+    // Told after the lock is let go (it is made later, so ends first), whichever way this ends.
+    const auto tellLost = qScopeGuard([this, &lost] { dropped(lost); });
     std::unique_lock lock(mutex_);
     if (deviceLost)
-        jobs_.clear();
+        lost.swap(jobs_);
     const bool pacedLeft =
         std::any_of(jobs_.begin(), jobs_.end(), [](const Job& queued) { return queued.paced; });
     if (!run_.active || stopping_ || (pacedLeft && !run_.cancelled))

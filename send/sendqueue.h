@@ -40,10 +40,10 @@ public:
     ~SendQueue() override;
 
     // The bytes of one typed key, sent without pauses; dropped if the device is not connected
-    // when their turn comes.
-    void sendKey(const QByteArray& bytes);
+    // when their turn comes. Returns the job's number, which jobDone gives back.
+    quint64 sendKey(const QByteArray& bytes);
     // A paste or a file, paced.
-    void sendBytes(const QByteArray& bytes, SendPacing pacing);
+    quint64 sendBytes(const QByteArray& bytes, SendPacing pacing);
     // Ends the run: the paste or file being sent stops after its current byte (what was sent
     // stays sent), and everything queued behind it, typed keys too, is dropped, as they were
     // typed to follow it. Does nothing between runs.
@@ -58,9 +58,13 @@ signals:
     // kProgressAfter, or already taking longer.
     void progress(qint64 sent, qint64 total);
     void finished(const SendOutcome& outcome);
+    // The queue is done with a job: its bytes went to the device, or it was dropped (a cancel,
+    // the device lost). Who waits for a job before giving the next one never piles them up.
+    void jobDone(quint64 job);
 
 private:
     struct Job {
+        quint64 number = 0;
         QByteArray bytes;
         bool paced = false;
         SendPacing pacing;
@@ -76,7 +80,9 @@ private:
     };
     enum class ByteResult { Sent, Stop, DeviceLost };
 
-    void enqueue(Job job);
+    quint64 enqueue(Job job);
+    // Signals the end of each dropped job; mutex_ not held.
+    void dropped(const std::deque<Job>& jobs);
     // Counts a paste or file into the run, beginning one if none runs; mutex_ held.
     void addToRun(const Job& job);
     void run();
@@ -95,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Job> jobs_;
+    quint64 lastJob_ = 0;
     Run run_;
     bool stopping_ = false;
     // The device's time per byte so far, for the expected duration.

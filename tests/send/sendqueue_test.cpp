@@ -261,6 +261,68 @@ INSTANTIATE_TEST_SUITE_P(Ways, DeviceLossTest, testing::Values(true, false),
                              return info.param ? "unplugged" : "markedNotConnected";
                          });
 
+// Each job is reported done once: after its bytes went, or when it was dropped. What was written
+// when each was reported shows the order.
+class JobDoneTest : public SendQueueTest
+{
+protected:
+    JobDoneTest()
+    {
+        QObject::connect(&queue_, &SendQueue::jobDone, [this](quint64 job) {
+            std::lock_guard lock(mutex_);
+            done_.emplace_back(job, written());
+        });
+    }
+
+    std::vector<std::pair<quint64, std::string>> waitForDone(std::size_t count)
+    {
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard lock(mutex_);
+            return done_.size() >= count;
+        })) << "jobs were not reported done";
+        std::lock_guard lock(mutex_);
+        return done_;
+    }
+
+    std::vector<std::pair<quint64, std::string>> done_;
+};
+
+TEST_F(JobDoneTest, AJobIsDoneOnceItsBytesWentOrItWasDropped)
+{
+    quint64 behind = 0;
+    onPause_ = [&](int pause) {
+        if (pause == 1) {
+            behind = queue_.sendKey("x");
+            queue_.cancel();
+        }
+    };
+    const quint64 key = queue_.sendKey("a");
+    const quint64 paste = queue_.sendBytes("bcd", kEveryByte);
+    waitForOutcome();
+
+    EXPECT_THAT(waitForDone(3), ElementsAre(std::make_pair(key, std::string("a")),
+                                            std::make_pair(behind, std::string("ab")),
+                                            std::make_pair(paste, std::string("ab"))));
+    EXPECT_LT(key, paste);
+    EXPECT_LT(paste, behind);
+}
+
+TEST_F(JobDoneTest, JobsDroppedWithALostDeviceAreDone)
+{
+    quint64 behind = 0;
+    onPause_ = [&](int pause) {
+        if (pause == 1) {
+            behind = queue_.sendKey("k");
+            api_.unplug();
+        }
+    };
+    const quint64 paste = queue_.sendBytes("abc", kEveryByte);
+    EXPECT_EQ(waitForOutcome().end, End::DeviceLost);
+
+    EXPECT_THAT(waitForDone(2), ElementsAre(std::make_pair(paste, std::string("a")),
+                                            std::make_pair(behind, std::string("a"))));
+}
+
 TEST_F(SendQueueTest, BytesTheDeviceDidNotTakeAreCountedAndTheRestGoesOn)
 {
     api_.pushResult(Op::BulkWrite, -ETIMEDOUT);

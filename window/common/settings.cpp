@@ -18,6 +18,7 @@ const QString kHexChars = QStringLiteral("log/hexChars");
 const QString kFindMatchesCase = QStringLiteral("find/matchCase");
 const QString kRecordFolder = QStringLiteral("record/folder");
 const QString kRecordFormat = QStringLiteral("record/format");
+const QString kSavedCommands = QStringLiteral("send/commands");
 const QString kWindowSize = QStringLiteral("window/size");
 // The record's forms by name, so that the file reads plainly and survives a change of order.
 const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWithTimes"),
@@ -138,6 +139,16 @@ RecordFormat Settings::recordFormat() const
 void Settings::setRecordFormat(RecordFormat format)
 {
     write(kRecordFormat, kRecordFormats.value(int(format)));
+}
+
+QByteArray Settings::savedCommands() const
+{
+    return settings_.value(kSavedCommands).toString().toUtf8();
+}
+
+void Settings::setSavedCommands(const QByteArray& document)
+{
+    write(kSavedCommands, QString::fromUtf8(document));
 }
 
 QSize Settings::windowSize() const

@@ -54,6 +54,10 @@ public:
     void setRecordFolder(const QString& folder);
     RecordFormat recordFormat() const;
     void setRecordFormat(RecordFormat format);
+    // The saved commands, as the text of their file (send/savedcommand.h); empty when none was
+    // kept. Read as it is: what does not parse stays in the file until the commands change.
+    QByteArray savedCommands() const;
+    void setSavedCommands(const QByteArray& document);
     // The main window's outer size as the user left it; empty until then. Never its place.
     QSize windowSize() const;
     void setWindowSize(QSize size);

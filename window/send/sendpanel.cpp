@@ -27,13 +27,14 @@ SendPanel::SendPanel(QWidget* parent) : QWidget(parent)
     stop_ = new QToolButton(this);
     stop_->setObjectName(QStringLiteral("sendStop"));
     stop_->setText(QStringLiteral("✕"));
-    stop_->setToolTip(QStringLiteral("Остановить отправку (Esc)"));
     stop_->setAutoRaise(true);
     layout->addWidget(stop_);
     connect(stop_, &QToolButton::clicked, this, &SendPanel::stopClicked);
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(kMessageMs);
-    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&hideTimer_, &QTimer::timeout, this, &SendPanel::showStanding);
+    bar_->hide();
+    stop_->hide();
     hide();
 }
 
@@ -42,20 +43,42 @@ void SendPanel::showProgress(const QString& text, int permille)
     hideTimer_.stop();
     bar_->setValue(permille);
     bar_->show();
+    stop_->setToolTip(QStringLiteral("Остановить отправку (Esc)"));
     stop_->show();
     showText(text);
 }
 
 void SendPanel::showMessage(const QString& text)
 {
-    bar_->hide();
-    stop_->hide();
     if (text.isEmpty()) {
-        hide();
+        hideTimer_.stop();
+        showStanding();
         return;
     }
+    bar_->hide();
+    stop_->hide();
     showText(text);
     hideTimer_.start();
+}
+
+void SendPanel::showRepeat(const QString& text)
+{
+    repeatText_ = text;
+    // A progress or a message keeps its place; the repeat shows after it.
+    if (!hideTimer_.isActive() && bar_->isHidden())
+        showStanding();
+}
+
+void SendPanel::showStanding()
+{
+    bar_->hide();
+    // Esc is the device's key while only a repeat goes on.
+    stop_->setToolTip(QStringLiteral("Остановить повтор"));
+    stop_->setVisible(!repeatText_.isEmpty());
+    if (repeatText_.isEmpty())
+        hide();
+    else
+        showText(repeatText_);
 }
 
 void SendPanel::showText(const QString& text)
