@@ -16,6 +16,7 @@
 #include "window/record/recordcontrol.h"
 #include "window/record/recordpanel.h"
 #include "window/send/sendcontrol.h"
+#include "window/send/sendline.h"
 #include "window/send/sendpanel.h"
 #include "window/statusnote.h"
 #include "window/statuspanel.h"
@@ -59,6 +60,12 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     auto* sending =
         new SendControl(sendQueue_, connection_, logView_->logActions(), settings_, this);
     logPanel->layout()->addWidget(sending->panel());
+    sendLine_ = new SendLine(
+        settings_, [sending](const QByteArray& bytes) { return sending->sendCommand(bytes); },
+        logPanel);
+    sendLine_->setObjectName(QStringLiteral("sendLine"));
+    logPanel->layout()->addWidget(sendLine_);
+    connect(sendLine_, &SendLine::leaveRequested, logView_, [this] { logView_->setFocus(); });
     buildToolBar();
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
@@ -112,8 +119,11 @@ void MainWindow::buildToolBar()
     QAction* record = (new RecordControl(recorder_, *messageBar_, settings_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
+    QAction* sendLine = sendLine_->action();
+    toolBar->addAction(sendLine);
+    toolBar->widgetForAction(sendLine)->setObjectName(QStringLiteral("sendLineButton"));
     // In the log's menu too, and their keys never reach the device.
-    logView_->logActions().addWindowActions({clear, hex, record});
+    logView_->logActions().addWindowActions({clear, hex, record, sendLine});
 }
 
 QAction* MainWindow::addHexSwitch(QToolBar& toolBar)
