@@ -110,7 +110,7 @@ TEST_F(SendLineWindowTest, TheLineAndWhatItHeldComeBackInTheNextWindow)
 {
     connectDevice();
     ctrlShiftL();
-    child<QToolButton>("sendLineHex")->click();
+    child<QAbstractButton>("sendLineHex")->click();
     auto* ending = child<QComboBox>("sendLineEnding");
     ending->setCurrentIndex(ending->findText(QStringLiteral("LF")));
     emit ending->activated(ending->currentIndex());

@@ -6,12 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 
@@ -51,16 +51,17 @@ SendLine::SendLine(Settings& settings, Sender sender, QWidget* parent)
     field_->installEventFilter(this);
     fieldRow_->addWidget(field_, 1);
 
-    hex_ = new QToolButton(this);
+    // A switch as the toolbar's Hex is.
+    hex_ = new QCheckBox(QStringLiteral("HEX"), this);
     hex_->setObjectName(QStringLiteral("sendLineHex"));
-    hex_->setText(QStringLiteral("HEX"));
-    hex_->setCheckable(true);
+    // A click switches without taking the focus from the field.
+    hex_->setFocusPolicy(Qt::TabFocus);
     hex_->setChecked(settings_.sendHex());
     hex_->setToolTip(QStringLiteral(
         "Строка — байты в шестнадцатеричном виде: «1B 5B 41», «1b5b41» или «0x1b,0x5b»"));
     field_->setPlaceholderText(hex_->isChecked() ? kHexPlaceholder : kTextPlaceholder);
     fieldRow_->addWidget(hex_);
-    connect(hex_, &QToolButton::toggled, this, &SendLine::hexToggled);
+    connect(hex_, &QCheckBox::toggled, this, &SendLine::hexToggled);
     buildEndingChoice();
 
     reason_ = new QLabel(this);

@@ -8,11 +8,11 @@
 
 class QAbstractButton;
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 class QVBoxLayout;
 class Settings;
 
@@ -66,7 +66,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QHBoxLayout* fieldRow_ = nullptr;
     QLineEdit* field_ = nullptr;
-    QToolButton* hex_ = nullptr;
+    QCheckBox* hex_ = nullptr;
     QComboBox* ending_ = nullptr;
     QLabel* reason_ = nullptr;
 };

@@ -59,9 +59,9 @@ protected:
     {
         return line_->findChild<QLineEdit*>(QStringLiteral("sendLineField"));
     }
-    QToolButton* hex() const
+    QAbstractButton* hex() const
     {
-        return line_->findChild<QToolButton*>(QStringLiteral("sendLineHex"));
+        return line_->findChild<QAbstractButton*>(QStringLiteral("sendLineHex"));
     }
     void chooseEnding(const QString& shown) const
     {
