@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -136,6 +138,7 @@ TEST_F(SendLineWindowTest, AHistoryOfAnotherKindIsIgnoredAndTheFileKeptUntilACha
 {
     window_.reset();
     const QByteArray text = "[send]\nhistory=@Rect(1 2 3 4)\nlineShown=true\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
