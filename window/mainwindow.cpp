@@ -60,6 +60,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     auto* sending =
         new SendControl(sendQueue_, connection_, logView_->logActions(), settings_, this);
     logPanel->layout()->addWidget(sending->panel());
+    // Whole commands, typed under the log and what is being sent.
     sendLine_ = new SendLine(
         settings_, [sending](const QByteArray& bytes) { return sending->sendCommand(bytes); },
         logPanel);
