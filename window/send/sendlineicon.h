@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// The send line's button: a one-line field with a prompt in it.
+// The send line's button: a one-line field with text and the Enter that sends it.
 QIcon sendLineIcon();
