@@ -1,7 +1,8 @@
 // The whole terminal at speed: the real window and worker against a device that answers at once,
 // as text or hex, as fast as the link goes or at a given rate. Prints the rate the log took, the
-// gaps in the window thread's work (frame times), how long a typed key takes to reach the wire
-// while the stream runs, the window thread's CPU time per frame and the peak memory. Asserts
+// gaps in the window thread's work (frame times), how long a key takes to reach the wire while the
+// stream runs (in turn a key typed in the log and Enter in the send line, which sends a command),
+// the window thread's CPU time per frame and the peak memory. Asserts
 // nothing. With "full" the log holds 1,000,000 lines before the stream starts, so that every line
 // that comes drops the oldest. A size such as 1280x960 sizes the window (441x399 else).
 //
@@ -11,18 +12,22 @@
 #include "device/usbconnection.h"
 #include "window/log/logview.h"
 #include "window/mainwindow.h"
+#include "window/send/sendline.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -118,6 +123,10 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of its own: the user's look does not change the figures, nor the bench the user's
+    // send line.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
     const QStringList args = application.arguments();
     const bool hex = args.value(1) == QLatin1String("hex");
@@ -147,12 +156,19 @@ int main(int argc, char* argv[])
     });
     probe.start(1);
 
+    // A key's first byte on the wire, by where the key was pressed: the log or the send line.
+    enum From { Log, Line };
     std::mutex keyMutex;
     Clock::time_point keySent;
-    std::vector<double> keyToWire;
+    From keyFrom = Log;
+    bool keyWaits = false;
+    std::vector<double> keyToWire[2];
     api.setWriteHook([&](Clock::time_point at) {
         std::lock_guard lock(keyMutex);
-        keyToWire.push_back(milliseconds(at - keySent));
+        // The command's line ending follows its first byte.
+        if (!std::exchange(keyWaits, false))
+            return;
+        keyToWire[keyFrom].push_back(milliseconds(at - keySent));
     });
 
     MainWindow window(connection);
@@ -165,14 +181,27 @@ int main(int argc, char* argv[])
     PaintCounter paints;
     log->viewport()->installEventFilter(&paints);
 
+    auto* line = window.findChild<SendLine*>(QStringLiteral("sendLine"));
+    line->action()->setChecked(true);
+    auto* field = line->findChild<QLineEdit*>(QStringLiteral("sendLineField"));
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, [&] {
+        // In turn: k typed in the log, and the command k sent by Enter in the send line.
+        const From from = keyFrom == Log ? Line : Log;
+        QWidget* target = log;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        if (from == Line) {
+            field->setText(QStringLiteral("k"));
+            target = field;
+        }
         {
             std::lock_guard lock(keyMutex);
             keySent = Clock::now();
+            keyFrom = from;
+            keyWaits = true;
         }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
-        QCoreApplication::sendEvent(log, &press);
+        QCoreApplication::sendEvent(target, from == Line ? &enter : &press);
     });
     typing.start(100);
 
@@ -185,6 +214,11 @@ int main(int argc, char* argv[])
     QTimer::singleShot(1000, [&] {
         readAtStart = api.bytesRead();
         busy.clear();
+        {
+            std::lock_guard lock(keyMutex);
+            keyToWire[Log].clear();
+            keyToWire[Line].clear();
+        }
         cpuAtStart = threadCpuMilliseconds();
         framesAtStart = paints.frames;
         wholeAtStart = paints.whole;
@@ -209,8 +243,12 @@ int main(int argc, char* argv[])
                 double(api.bytesRead() - readAtStart) / measured / 1e6);
     std::printf("frame gap ms     p50 %.2f  p99 %.2f  max %.2f  (%zu ticks of a 1 ms timer)\n",
                 percentile(busy, 0.5), percentile(busy, 0.99), percentile(busy, 1.0), busy.size());
-    std::printf("key to wire ms   p50 %.2f  p99 %.2f  (%zu keys)\n", percentile(keyToWire, 0.5),
-                percentile(keyToWire, 0.99), keyToWire.size());
+    std::printf("key to wire ms   p50 %.2f  p99 %.2f  (%zu keys typed in the log)\n",
+                percentile(keyToWire[Log], 0.5), percentile(keyToWire[Log], 0.99),
+                keyToWire[Log].size());
+    std::printf("                 p50 %.2f  p99 %.2f  (%zu commands sent from the send line)\n",
+                percentile(keyToWire[Line], 0.5), percentile(keyToWire[Line], 0.99),
+                keyToWire[Line].size());
     std::printf("window thread    %.2f ms CPU a frame, %.1f frames/s (%d %% drawn whole), %.0f %% "
                 "of a core\n",
                 frames > 0 ? cpu / frames : 0.0, frames / measured,

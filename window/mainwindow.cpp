@@ -2,6 +2,7 @@
 
 #include "device/usbconnection.h"
 #include "record/recordmessages.h"
+#include "send/commandrepeat.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
 #include "window/centredplacement.h"
@@ -15,7 +16,9 @@
 #include "window/log/logview.h"
 #include "window/record/recordcontrol.h"
 #include "window/record/recordpanel.h"
+#include "window/send/savedcommandscontrol.h"
 #include "window/send/sendcontrol.h"
+#include "window/send/sendline.h"
 #include "window/send/sendpanel.h"
 #include "window/statusnote.h"
 #include "window/statuspanel.h"
@@ -55,10 +58,7 @@ MainWindow::MainWindow(UsbConnection& connection, const RecordTarget& record, QW
     messageBar_->setObjectName(QStringLiteral("messageBar"));
     layout->addWidget(messageBar_);
     setCentralWidget(central);
-    // What is being sent shows under the log, across the window's width.
-    auto* sending =
-        new SendControl(sendQueue_, connection_, logView_->logActions(), settings_, this);
-    logPanel->layout()->addWidget(sending->panel());
+    buildSending(*logPanel);
     buildToolBar();
     buildStatusBar(*logPanel);
     setTabOrder(hexSwitch_, logPanel);
@@ -84,6 +84,39 @@ MainWindow::~MainWindow()
 {
     // A worker still in a held reset is waited for here: its objects are this window's.
     stopDeviceLink(QDeadlineTimer::Forever);
+}
+
+void MainWindow::buildSending(LogPanel& logPanel)
+{
+    // What is being sent shows under the log, across the window's width.
+    auto* sending =
+        new SendControl(sendQueue_, connection_, logView_->logActions(), settings_, this);
+    logPanel.layout()->addWidget(sending->panel());
+    // Whole commands, typed under the log and what is being sent.
+    sendLine_ = new SendLine(
+        settings_, [sending](const QByteArray& bytes) { return sending->sendCommand(bytes); },
+        &logPanel);
+    sendLine_->setObjectName(QStringLiteral("sendLine"));
+    logPanel.layout()->addWidget(sendLine_);
+    connect(sendLine_, &SendLine::leaveRequested, logView_, [this] { logView_->setFocus(); });
+
+    // Saved commands: a row above the field, "+" beside it, a repeat shown with the sending.
+    auto* repeat = new CommandRepeat(sendQueue_, connection_, this);
+    SavedCommandsControl::Hooks hooks{
+        [sending](const QByteArray& bytes) { return sending->sendCommand(bytes); },
+        [this] {
+            return SavedCommand{
+                {}, sendLine_->text(), sendLine_->isHex(), sendLine_->lineEnding(), {}};
+        }};
+    auto* commands = new SavedCommandsControl(settings_, *repeat, std::move(hooks), this);
+    sendLine_->setCommandRow(commands->row());
+    sendLine_->addFieldButton(commands->addButton());
+    SendPanel* panel = sending->panel();
+    connect(commands, &SavedCommandsControl::message, panel, &SendPanel::showMessage);
+    connect(commands, &SavedCommandsControl::repeatChanged, panel, &SendPanel::showRepeat);
+    connect(panel, &SendPanel::stopClicked, repeat, &CommandRepeat::stop);
+    connect(logView_->logActions().stopSending(), &QAction::triggered, repeat,
+            &CommandRepeat::stop);
 }
 
 void MainWindow::buildToolBar()
@@ -112,8 +145,11 @@ void MainWindow::buildToolBar()
     QAction* record = (new RecordControl(recorder_, *messageBar_, settings_, this))->action();
     toolBar->addAction(record);
     toolBar->widgetForAction(record)->setObjectName(QStringLiteral("recordButton"));
+    QAction* sendLine = sendLine_->action();
+    toolBar->addAction(sendLine);
+    toolBar->widgetForAction(sendLine)->setObjectName(QStringLiteral("sendLineButton"));
     // In the log's menu too, and their keys never reach the device.
-    logView_->logActions().addWindowActions({clear, hex, record});
+    logView_->logActions().addWindowActions({clear, hex, record, sendLine});
 }
 
 QAction* MainWindow::addHexSwitch(QToolBar& toolBar)

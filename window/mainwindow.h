@@ -22,12 +22,13 @@ class QToolBar;
 class LogPanel;
 class LogView;
 class MessageBar;
+class SendLine;
 class UsbConnection;
 
-// The terminal's one window: the log between a toolbar (clear, Hex, record) and a status bar. It
-// starts the device link, and the record if one is given, when it is made and stops both when it
-// closes; it holds no protocol of its own. It opens centred at the size the user last gave it (a
-// second terminal a step aside), and keeps that size for the next start.
+// The terminal's one window: the log between a toolbar (clear, Hex, record, send line) and a
+// status bar. It starts the device link, and the record if one is given, when it is made and stops
+// both when it closes; it holds no protocol of its own. It opens centred at the size the user last
+// gave it (a second terminal a step aside), and keeps that size for the next start.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The paste and file sending, the send line and the saved commands, under the log.
+    void buildSending(LogPanel& logPanel);
     void buildToolBar();
     // The Hex switch, and its action for the menu and the key.
     QAction* addHexSwitch(QToolBar& toolBar);
@@ -77,6 +80,7 @@ private:
     SendQueue sendQueue_;
     LogView* logView_ = nullptr;
     MessageBar* messageBar_ = nullptr;
+    SendLine* sendLine_ = nullptr;
     QCheckBox* hexSwitch_ = nullptr;
     QLabel* statusText_ = nullptr;
     std::unique_ptr<UsbWorker> worker_;

@@ -2,8 +2,10 @@
 
 #include "window/common/loglook.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -20,6 +22,10 @@ const QString kRecordFolder = QStringLiteral("record/folder");
 const QString kRecordFormat = QStringLiteral("record/format");
 const QString kSavedCommands = QStringLiteral("send/commands");
 const QString kWindowSize = QStringLiteral("window/size");
+const QString kSendLineShown = QStringLiteral("send/lineShown");
+const QString kSendHistory = QStringLiteral("send/history");
+const QString kSendLineEnding = QStringLiteral("send/lineEnding");
+const QString kSendHex = QStringLiteral("send/hex");
 // The record's forms by name, so that the file reads plainly and survives a change of order.
 const QStringList kRecordFormats{QStringLiteral("text"), QStringLiteral("textWithTimes"),
                                  QStringLiteral("raw")};
@@ -149,6 +155,56 @@ QByteArray Settings::savedCommands() const
 void Settings::setSavedCommands(const QByteArray& document)
 {
     write(kSavedCommands, QString::fromUtf8(document));
+}
+
+bool Settings::sendLineShown() const
+{
+    return settings_.value(kSendLineShown, false).toBool();
+}
+
+void Settings::setSendLineShown(bool shown)
+{
+    write(kSendLineShown, shown);
+}
+
+QStringList Settings::sendHistory() const
+{
+    // A list of one is kept as a plain text.
+    const QVariant commands = settings_.value(kSendHistory);
+    const int type = commands.metaType().id();
+    if (type == QMetaType::QStringList || type == QMetaType::QString)
+        return commands.toStringList();
+    if (commands.isValid())
+        std::fprintf(stderr,
+                     "quellon-debug-terminal: the send history in the settings file '%s' is not a "
+                     "list of texts; ignored\n",
+                     QFile::encodeName(settings_.fileName()).constData());
+    return {};
+}
+
+void Settings::setSendHistory(const QStringList& commands)
+{
+    write(kSendHistory, commands);
+}
+
+QString Settings::sendLineEnding() const
+{
+    return settings_.value(kSendLineEnding).toString();
+}
+
+void Settings::setSendLineEnding(const QString& name)
+{
+    write(kSendLineEnding, name);
+}
+
+bool Settings::sendHex() const
+{
+    return settings_.value(kSendHex, false).toBool();
+}
+
+void Settings::setSendHex(bool hex)
+{
+    write(kSendHex, hex);
 }
 
 QSize Settings::windowSize() const

@@ -4,6 +4,7 @@
 #include "window/common/settingsfile.h"
 
 #include <QSize>
+#include <QStringList>
 #include <chrono>
 
 // What the terminal keeps between runs, in
@@ -58,6 +59,17 @@ public:
     // kept. Read as it is: what does not parse stays in the file until the commands change.
     QByteArray savedCommands() const;
     void setSavedCommands(const QByteArray& document);
+    // The send line: whether it is shown, the commands sent from it (oldest first; none where the
+    // file holds something else there, said once on stderr), the name of the line ending chosen
+    // ("cr", "lf", "crlf", "none"; empty where none was) and whether its text is hex.
+    bool sendLineShown() const;
+    void setSendLineShown(bool shown);
+    QStringList sendHistory() const;
+    void setSendHistory(const QStringList& commands);
+    QString sendLineEnding() const;
+    void setSendLineEnding(const QString& name);
+    bool sendHex() const;
+    void setSendHex(bool hex);
     // The main window's outer size as the user left it; empty until then. Never its place.
     QSize windowSize() const;
     void setWindowSize(QSize size);

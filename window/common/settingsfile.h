@@ -23,6 +23,7 @@ public:
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
 
+    QString fileName() const { return fileName_; }
     QVariant value(const QString& key, const QVariant& fallback = {}) const;
     void setValue(const QString& key, const QVariant& value);
     // The changes written now, for an end that may not destroy this: waits at most as long as

@@ -121,6 +121,14 @@ void SendControl::sendFile(const QString& path)
         send(bytes);
 }
 
+QString SendControl::sendCommand(const QByteArray& bytes)
+{
+    if (!connection_.isConnected())
+        return sendmessages::notConnected();
+    queueBytes(bytes);
+    return {};
+}
+
 void SendControl::askForFile()
 {
     auto* dialog = new FileDialog(window_, QStringLiteral("Отправить файл в устройство"));
@@ -180,6 +188,11 @@ void SendControl::enqueue(const QByteArray& bytes)
         panel_->showMessage(sendmessages::notConnected());
         return;
     }
+    queueBytes(bytes);
+}
+
+void SendControl::queueBytes(const QByteArray& bytes)
+{
     queue_.sendBytes(bytes, {settings_.linePause(), settings_.bytePause()});
     actions_.setSendRunning(true);
 }

@@ -29,6 +29,9 @@ public:
     SendPanel* panel() const { return panel_; }
     void pasteFrom(QClipboard::Mode mode);
     void sendFile(const QString& path);
+    // A command from the send line, queued behind what is already there and paced as pastes are;
+    // a short one shows no progress. Empty, or why nothing was queued.
+    QString sendCommand(const QByteArray& bytes);
 
 private:
     void askForFile();
@@ -36,6 +39,7 @@ private:
     // Queues bytes, after asking if they are many.
     void send(const QByteArray& bytes);
     void enqueue(const QByteArray& bytes);
+    void queueBytes(const QByteArray& bytes);
     void showProgress(qint64 sent, qint64 total);
     void runEnded(const SendOutcome& outcome);
 

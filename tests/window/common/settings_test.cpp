@@ -307,4 +307,56 @@ TEST_F(SettingsTest, WhatWaitsIsWrittenWhenAskedWithoutTheDelay)
     EXPECT_EQ(Settings(path("n.conf")).fontSize(), 14);
 }
 
+// The send line: hidden at first, then as left, with its history in the order sent; commands
+// that the file's form must escape come back as they were.
+TEST_F(SettingsTest, TheSendLineAndItsHistoryAreKeptForTheNextRun)
+{
+    const QStringList commands{QStringLiteral("AT+CFUN=1,1"), QStringLiteral("@Invalid()"),
+                               QStringLiteral("say \"hi\"; \\n"), QStringLiteral(" Привет ")};
+    {
+        Settings first(path("send.conf"));
+        EXPECT_FALSE(first.sendLineShown());
+        EXPECT_TRUE(first.sendHistory().isEmpty());
+        EXPECT_TRUE(first.sendLineEnding().isEmpty());
+        EXPECT_FALSE(first.sendHex());
+        first.setSendLineShown(true);
+        first.setSendHistory(commands);
+        first.setSendLineEnding(QStringLiteral("crlf"));
+        first.setSendHex(true);
+    }
+    Settings next(path("send.conf"));
+    EXPECT_TRUE(next.sendLineShown());
+    EXPECT_EQ(next.sendHistory(), commands);
+    EXPECT_EQ(next.sendLineEnding(), QStringLiteral("crlf"));
+    EXPECT_TRUE(next.sendHex());
+    for (const QStringList& few : {QStringList{QStringLiteral("one")}, QStringList{}}) {
+        next.setSendHistory(few);
+        next.writeNow();
+        EXPECT_EQ(Settings(path("send.conf")).sendHistory(), few);
+    }
+}
+
+// A history the file holds as something else is ignored with one line; the file stays as it is
+// until the user changes something.
+TEST_F(SettingsTest, AHistoryOfAnotherKindIsIgnoredWithOneLineAndTheFileKept)
+{
+    for (const char* value : {"@Size(3 4)", "@ByteArray(AT)", "@Rect(1 2 3 4)"}) {
+        const QByteArray text = QByteArray("[send]\nhistory=") + value + "\nlineEnding=lf\n";
+        QFile file(path("h.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        const std::string said = stderrOf([&] {
+            const Settings settings(path("h.conf"), 1ms);
+            EXPECT_TRUE(settings.sendHistory().isEmpty()) << value;
+            EXPECT_EQ(settings.sendLineEnding(), QStringLiteral("lf"));
+        });
+        EXPECT_EQ(said, "quellon-debug-terminal: the send history in the settings file '" +
+                            path("h.conf").toStdString() + "' is not a list of texts; ignored\n");
+        EXPECT_EQ(read(path("h.conf")), text);
+    }
+    Settings(path("h.conf")).setSendHistory({QStringLiteral("AT")});
+    EXPECT_EQ(Settings(path("h.conf")).sendHistory(), QStringList{QStringLiteral("AT")});
+}
+
 } // namespace

@@ -205,6 +205,34 @@ TEST_F(SendControlTest, ALargePasteAsksFirstShowsItsProgressAndEscStopsIt)
     EXPECT_FALSE(view_->logActions().stopSending()->isEnabled());
 }
 
+// A command from the send line goes as a paste does: a short one without a word, a slow one
+// with its pauses, its progress and its stop; while the device is away it is not queued, and the
+// reason goes back to the line, not to the panel.
+TEST_F(SendControlTest, ACommandGoesAsAPasteDoesAndIsNotQueuedWhileTheDeviceIsAway)
+{
+    EXPECT_EQ(control_->sendCommand("AT\r"), QString());
+    ASSERT_TRUE(waitForWritten("AT\r")) << written();
+    EXPECT_FALSE(control_->panel()->isVisible()) << "a short command needs no word";
+
+    settings_.setLinePause(2000ms);
+    EXPECT_EQ(control_->sendCommand("1\r2\r"), QString());
+    ASSERT_TRUE(waitForPanel(QStringLiteral("Отправлено "))) << panelText().toStdString();
+    // In the pause after its first line.
+    ASSERT_TRUE(waitForWritten("AT\r1\r")) << written();
+    QTest::keyClick(view_, Qt::Key_Escape);
+    ASSERT_TRUE(waitForPanel(QStringLiteral("Отправка остановлена: отправлено 2 из 4 байт")))
+        << panelText().toStdString();
+    EXPECT_EQ(written(), "AT\r1\r");
+
+    connection_.setConnected(false);
+    control_->panel()->showMessage({});
+    EXPECT_EQ(control_->sendCommand("AT\r"),
+              QStringLiteral("Не отправлено: устройство не подключено"));
+    EXPECT_FALSE(control_->panel()->isVisible());
+    EXPECT_FALSE(queue_.isRunning());
+    EXPECT_EQ(written(), "AT\r1\r");
+}
+
 TEST_F(SendControlTest, ADeviceLostDuringAPasteEndsItWithAMessage)
 {
     settings_.setBytePause(1ms);
