@@ -29,13 +29,14 @@ std::uint16_t packed(AnsiAttrs attrs)
 
 void LineStore::addLine(const QString& line, LineTime time)
 {
+    endEditing(time);
     // A continuing line is never empty, so an empty last line means the log ends with a break.
     const bool atLineStart = lengthOf(records_.back()) == 0;
     // The line's own break goes first, so that the line itself starts in the default colours.
     if (!atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
     resetColours();
-    appendText(windows1251Bytes(atLineStart ? lineText(line, true) : line), time);
+    write(windows1251Bytes(atLineStart ? lineText(line, true) : line), time);
 }
 
 void LineStore::resetColours()
@@ -64,25 +65,37 @@ AnsiParser LineStore::startParser(std::uint64_t id) const
 // As addLine row by row: each row after a break, or before one while the log ends with one.
 void LineStore::addLines(QByteArrayView rows, LineTime time)
 {
+    endEditing(time);
     const bool atLineStart = lengthOf(records_.back()) == 0;
     if (!atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
     resetColours();
     addingRows_ = true;
-    appendText(rows, time);
+    write(rows, time);
     addingRows_ = false;
     if (atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
 }
 
 void LineStore::endLine()
 {
+    endEditing(lastHasTime_ ? records_.back().time : 0);
     // A line with a byte on it has its time already: the break needs none.
     if (lengthOf(records_.back()) != 0)
-        appendText("\r\n", records_.back().time);
+        write("\r\n", records_.back().time);
 }
 
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
+{
+    if (editing_) {
+        writeEdited(bytes, time);
+        return;
+    }
+    endEditing(time);
+    write(bytes, time);
+}
+
+void LineStore::write(QByteArrayView bytes, LineTime time)
 {
     forEachLogPiece(
         bytes,
@@ -94,6 +107,98 @@ void LineStore::appendText(QByteArrayView bytes, LineTime time)
             stampLast(time);
             openLine(false);
         });
+}
+
+void LineStore::writeEdited(QByteArrayView bytes, LineTime time)
+{
+    const auto text = [this, time](QByteArrayView run) { writeAtCursor(run, time); };
+    forEachLogPiece(
+        bytes,
+        [this, &text](QByteArrayView run) {
+            edits_.feed(run, text, [this](const LineEdits::Edit& move) { edit(move); });
+        },
+        [this, time, &text] {
+            edits_.flush(text);
+            stampLast(time);
+            openLine(false);
+        });
+}
+
+void LineStore::endEditing(LineTime time)
+{
+    edits_.flush([this, time](QByteArrayView run) { writeAtCursor(run, time); });
+    cursor_ = 0;
+}
+
+void LineStore::writeAtCursor(QByteArrayView bytes, LineTime time)
+{
+    stampLast(time);
+    if (cursor_ < 0) {
+        const qsizetype over = std::min(-cursor_, bytes.size());
+        overwriteLast(qsizetype(lengthOf(records_.back())) + cursor_, bytes.first(over));
+        cursor_ += over;
+        bytes = bytes.sliced(over);
+    }
+    if (bytes.isEmpty())
+        return;
+    if (cursor_ > 0)
+        appendToLast(QByteArray(std::exchange(cursor_, 0), ' '));
+    appendToLast(bytes);
+}
+
+void LineStore::edit(const LineEdits::Edit& edit)
+{
+    const auto length = qsizetype(lengthOf(records_.back()));
+    // A continuing piece is never empty: its first byte stays.
+    const qsizetype floor = continuesPrevious(lastId()) ? 1 : 0;
+    const qsizetype at = LineEdits::moved(edit, length + cursor_, length, floor);
+    if (edit.kind == LineEdits::Edit::Kind::EraseToEnd && at < length)
+        cutLast(at);
+    cursor_ = at - qsizetype(lengthOf(records_.back()));
+}
+
+LineStore::Record& LineStore::ownLast()
+{
+    if (chunks_.back().use_count() > 1)
+        moveLastToNewChunk();
+    return records_.back();
+}
+
+void LineStore::overwriteLast(qsizetype at, QByteArrayView bytes)
+{
+    Record& last = ownLast();
+    char* const start = this->at(addressOf(last) + std::uint64_t(at));
+    const bool plain = !(last.lengthFlags & (kHasEscape | kHasTab)) &&
+                       !bytes.contains(char(AnsiParser::kEscape)) && !bytes.contains('\t');
+    std::memcpy(start, bytes.data(), std::size_t(bytes.size()));
+    last.lengthFlags &= ~kHexRow;
+    // A plain byte over a plain byte leaves the width as it was.
+    if (!plain)
+        measureLastAgain(last);
+}
+
+void LineStore::cutLast(qsizetype at)
+{
+    Record& last = ownLast();
+    const std::size_t cut = lengthOf(last) - std::size_t(at);
+    last.lengthFlags -= std::uint32_t(cut);
+    last.lengthFlags &= ~kHexRow;
+    bytes_ -= cut;
+    writeAt_ -= cut;
+    if (last.lengthFlags & (kHasEscape | kHasTab))
+        measureLastAgain(last);
+    else
+        last.cells = std::uint32_t(at);
+}
+
+void LineStore::measureLastAgain(Record& last)
+{
+    last.cells = 0;
+    last.lengthFlags &= ~(kHasEscape | kHasTab);
+    if (last.lengthFlags & kInSequence)
+        last.lengthFlags |= kHasEscape;
+    parser_ = startParser(lastId());
+    measure(last, line(lastId()));
 }
 
 void LineStore::stampLast(LineTime time)
@@ -126,6 +231,7 @@ void LineStore::clear()
     bytes_ = 0;
     parser_ = AnsiParser();
     sequenceStarts_.clear();
+    edits_ = LineEdits();
     openLine(false);
 }
 
@@ -237,6 +343,7 @@ void LineStore::openLine(bool continues)
     }
     records_.push_back({std::uint32_t(writeAt_), flags, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;
+    cursor_ = 0;
     keepWithinCaps();
 }
 
