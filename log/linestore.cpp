@@ -167,14 +167,15 @@ LineStore::Record& LineStore::ownLast()
 void LineStore::overwriteLast(qsizetype at, QByteArrayView bytes)
 {
     Record& last = ownLast();
-    char* const start = this->at(addressOf(last) + std::uint64_t(at));
-    const bool plain = !(last.lengthFlags & (kHasEscape | kHasTab)) &&
-                       !bytes.contains(char(AnsiParser::kEscape)) && !bytes.contains('\t');
-    std::memcpy(start, bytes.data(), std::size_t(bytes.size()));
+    const bool plainBytes = !bytes.contains(char(AnsiParser::kEscape)) && !bytes.contains('\t');
+    // A plain byte over a plain byte leaves the width and the reader as they were.
+    const bool same = plainBytes && (!(last.lengthFlags & (kHasEscape | kHasTab)) ||
+                                     plainAt(std::size_t(at), std::size_t(bytes.size())));
+    std::memcpy(this->at(addressOf(last) + std::uint64_t(at)), bytes.data(),
+                std::size_t(bytes.size()));
     last.lengthFlags &= ~kHexRow;
-    // A plain byte over a plain byte leaves the width as it was.
-    if (!plain)
-        measureLastAgain(last);
+    if (!same)
+        measureLastFrom(last, std::size_t(at));
 }
 
 void LineStore::cutLast(qsizetype at)
@@ -185,20 +186,57 @@ void LineStore::cutLast(qsizetype at)
     last.lengthFlags &= ~kHexRow;
     bytes_ -= cut;
     writeAt_ -= cut;
-    if (last.lengthFlags & (kHasEscape | kHasTab))
-        measureLastAgain(last);
-    else
+    if (last.lengthFlags & (kHasEscape | kHasTab)) {
+        measureLastFrom(last, std::size_t(at));
+    } else {
         last.cells = std::uint32_t(at);
+        while (!marks_.empty() && marks_.back().offset > std::size_t(at))
+            marks_.pop_back();
+    }
 }
 
-void LineStore::measureLastAgain(Record& last)
+void LineStore::measureLastFrom(Record& last, std::size_t from)
 {
-    last.cells = 0;
+    while (!marks_.empty() && marks_.back().offset > from)
+        marks_.pop_back();
+    std::size_t at = 0;
     last.lengthFlags &= ~(kHasEscape | kHasTab);
-    if (last.lengthFlags & kInSequence)
-        last.lengthFlags |= kHasEscape;
-    parser_ = startParser(lastId());
-    measure(last, line(lastId()));
+    if (marks_.empty()) {
+        last.cells = 0;
+        if (last.lengthFlags & kInSequence)
+            last.lengthFlags |= kHasEscape;
+        parser_ = startParser(lastId());
+    } else {
+        const MeasureMark& mark = marks_.back();
+        at = mark.offset;
+        last.cells = mark.cells;
+        last.lengthFlags |= mark.flags;
+        parser_ = mark.parser;
+    }
+    const QByteArrayView bytes = line(lastId());
+    while (at < std::size_t(bytes.size())) {
+        const std::size_t next =
+            std::min<std::size_t>(std::size_t(bytes.size()), (at / kMarkStride + 1) * kMarkStride);
+        measure(last, bytes.sliced(qsizetype(at), qsizetype(next - at)));
+        at = next;
+        if (at % kMarkStride == 0 && at < std::size_t(bytes.size()))
+            marks_.push_back({at, last.cells, last.lengthFlags & (kHasEscape | kHasTab), parser_});
+    }
+}
+
+bool LineStore::plainAt(std::size_t at, std::size_t count) const
+{
+    const auto mark = std::upper_bound(
+        marks_.begin(), marks_.end(), at,
+        [](std::size_t offset, const MeasureMark& mark) { return offset < mark.offset; });
+    AnsiParser parser = mark == marks_.begin() ? startParser(lastId()) : std::prev(mark)->parser;
+    const QByteArrayView bytes = line(lastId());
+    for (std::size_t i = mark == marks_.begin() ? 0 : std::prev(mark)->offset; i < at; ++i)
+        parser.feed(static_cast<unsigned char>(bytes[qsizetype(i)]));
+    if (parser.inSequence())
+        return false;
+    return !bytes.sliced(qsizetype(at), qsizetype(count)).contains(char(AnsiParser::kEscape)) &&
+           !bytes.sliced(qsizetype(at), qsizetype(count)).contains('\t');
 }
 
 void LineStore::stampLast(LineTime time)
@@ -344,6 +382,7 @@ void LineStore::openLine(bool continues)
     records_.push_back({std::uint32_t(writeAt_), flags, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;
     cursor_ = 0;
+    marks_.clear();
     keepWithinCaps();
 }
 

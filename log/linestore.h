@@ -140,8 +140,12 @@ private:
     void cutLast(qsizetype at);
     // The open piece in a chunk that nothing else reads, so that its bytes may change.
     Record& ownLast();
-    // The open piece's cells and flags counted again from its start.
-    void measureLastAgain(Record& last);
+    // The open piece's cells, flags and reader counted again to its end, from the last mark at or
+    // before from: the bytes before from are as they were.
+    void measureLastFrom(Record& last, std::size_t from);
+    // Whether the open piece's count bytes from at are shown one cell each outside any sequence,
+    // none a TAB or ESC: then plain bytes written over them change no width.
+    bool plainAt(std::size_t at, std::size_t count) const;
     // Gives the open line its time when the first thing arrives on it.
     void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
@@ -180,6 +184,17 @@ private:
     bool editing_ = false;
     LineEdits edits_;
     qsizetype cursor_ = 0; // from the open line's end: before it, or where spaces will reach
+    // Where the reader stood at every kMarkStride-th byte of the open piece, as the last count over
+    // it found: an edit counts again from the nearest mark before it, not from the piece's start,
+    // so that editing a long coloured line costs what it edits, not the whole line.
+    struct MeasureMark {
+        std::size_t offset;
+        std::uint32_t cells;
+        std::uint32_t flags; // kHasTab and kHasEscape so far
+        AnsiParser parser;
+    };
+    static constexpr std::size_t kMarkStride = 256;
+    std::vector<MeasureMark> marks_;
     // The reader at the start of each piece kept that starts inside a sequence, oldest first: few
     // lines are longer than a piece, fewer cut there.
     std::deque<std::pair<std::uint64_t, AnsiParser>> sequenceStarts_;

@@ -1,6 +1,7 @@
 #include "log/linestore.h"
 #include "log/logmodel.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -152,6 +153,42 @@ TEST(LineEditingPieces, ASnapshotKeepsTheLineAsItWasWhenTaken)
     store.appendText("\b\bZZZZ");
     EXPECT_EQ(storeText(*snapshot), QStringLiteral("before\nabcdef"));
     EXPECT_EQ(storeText(store), QStringLiteral("before\nabcZZZZ"));
+}
+
+// Edits anywhere in a line long enough for the store to count from marks inside it, over
+// colours, TABs and into sequences: the line's width and what follows read as if it had been
+// written so at once.
+TEST(LineEditingPieces, EditsAnywhereInALongColouredLineCountAsTheLineWrittenAtOnce)
+{
+    const QByteArray parts[] = {"abcdefgh", "\x1b[31m", "\t",      "\x1b[0m", "xyz", "\b",
+                                "\b\b\b",   "\x1b[12D", "\x1b[3C", "\x1b[",   "1;2H"};
+    QRandomGenerator random(11);
+    LineStore store;
+    store.setLineEditing(true);
+    LogModel model;
+    model.setLineEditing(true);
+    qsizetype longest = 0;
+    for (int block = 1; block <= 600; ++block) {
+        QByteArray bytes;
+        for (int i = 0; i < 8; ++i)
+            bytes += parts[random.bounded(int(std::size(parts)))];
+        // Now and then the rest of the line goes.
+        if (random.bounded(30) == 0)
+            bytes += "\x1b[K";
+        store.appendText(bytes);
+        model.appendText(bytes, 0);
+        longest = std::max(longest, store.line(store.lastId()).size());
+        if (block % 25 != 0)
+            continue;
+        SCOPED_TRACE(block);
+        const QString expected = model.text();
+        ASSERT_EQ(storeText(store), expected);
+        const LineStore plain = plainStore(expected);
+        EXPECT_EQ(store.cells(store.lastId()), plain.cells(plain.lastId()));
+        EXPECT_EQ(store.hasTab(store.lastId()), plain.hasTab(plain.lastId()));
+        EXPECT_EQ(store.hasEscape(store.lastId()), plain.hasEscape(plain.lastId()));
+    }
+    EXPECT_GT(longest, 1000) << "the line never grew past a few marks";
 }
 
 } // namespace
