@@ -152,9 +152,10 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     connect(&logPanel, &LogPanel::saved, note, [note](const QString& path) {
         note->showNote(QStringLiteral("Лог сохранён: %1").arg(QFileInfo(path).fileName()));
     });
-    connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
+    connect(&logPanel, &LogPanel::busy, note,
+            [note](const QString& text) { note->showNote(text); });
     connect(logView_, &LogView::keyRefused, note, [note](const QString& text) {
-        note->showNote(commandBytes(text, false, LineEnding::None).refusal);
+        note->showNote(commandBytes(text, false, LineEnding::None).refusal, Qt::ElideRight);
     });
     connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
     connect(&recorder_, &Recorder::stopped, note, [note](const QString& path) {
