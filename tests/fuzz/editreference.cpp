@@ -45,15 +45,15 @@ bool EditReference::edit(QString& line, const QByteArray& bytes)
 
 bool EditReference::flush(QByteArray& line)
 {
-    const QByteArray waiting = std::exchange(waiting_, {});
-    for (const char byte : waiting)
-        write(line, byte);
-    cursor_ = -1;
-    parser_.endLine();
-    return !waiting.isEmpty();
+    return settle(line);
 }
 
 bool EditReference::flush(QString& line)
+{
+    return settle(line);
+}
+
+template <typename Line> bool EditReference::settle(Line& line)
 {
     const QByteArray waiting = std::exchange(waiting_, {});
     for (const char byte : waiting)

@@ -36,6 +36,7 @@ private:
     bool run(Line& line, const QByteArray& bytes, const Floor& floor,
              const std::function<void()>& beforeCut);
     template <typename Line> void write(Line& line, char byte);
+    template <typename Line> bool settle(Line& line);
 
     QByteArray waiting_;
     qsizetype cursor_ = -1; // -1: at the line's end
