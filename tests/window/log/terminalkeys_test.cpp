@@ -124,10 +124,16 @@ TEST_F(TerminalKeysTest, OnTheEchoedLineIsEditedAndOffItKeepsEveryByte)
     view_.selectAll();
     view_.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("> ls\nuart:~$ "));
+    // An erase under the selection leaves it past the line's end: drawn and copied as the line
+    // now reads.
+    view_.appendText("\b\b\b\x1b[K", 0);
+    EXPECT_FALSE(view_.grab().isNull());
+    view_.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("> ls\nuart:"));
 
     switchTerminalKeys(false);
     view_.appendText("a\bb", 0);
-    EXPECT_EQ(view_.text(), QStringLiteral("> ls\nuart:~$ a\bb"));
+    EXPECT_EQ(view_.text(), QStringLiteral("> ls\nuart:a\bb"));
 }
 
 } // namespace
