@@ -147,7 +147,7 @@ void PlainTextLog::keyPressEvent(QKeyEvent* event)
         copy();
         return;
     }
-    const QByteArray bytes = bytesForKey(*event);
+    const QByteArray bytes = bytesForKey(*event).bytes;
     if (bytes.isEmpty()) {
         QPlainTextEdit::keyPressEvent(event);
         return;

@@ -29,13 +29,14 @@ std::uint16_t packed(AnsiAttrs attrs)
 
 void LineStore::addLine(const QString& line, LineTime time)
 {
+    endEditing(time);
     // A continuing line is never empty, so an empty last line means the log ends with a break.
     const bool atLineStart = lengthOf(records_.back()) == 0;
     // The line's own break goes first, so that the line itself starts in the default colours.
     if (!atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
     resetColours();
-    appendText(windows1251Bytes(atLineStart ? lineText(line, true) : line), time);
+    write(windows1251Bytes(atLineStart ? lineText(line, true) : line), time);
 }
 
 void LineStore::resetColours()
@@ -64,25 +65,37 @@ AnsiParser LineStore::startParser(std::uint64_t id) const
 // As addLine row by row: each row after a break, or before one while the log ends with one.
 void LineStore::addLines(QByteArrayView rows, LineTime time)
 {
+    endEditing(time);
     const bool atLineStart = lengthOf(records_.back()) == 0;
     if (!atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
     resetColours();
     addingRows_ = true;
-    appendText(rows, time);
+    write(rows, time);
     addingRows_ = false;
     if (atLineStart)
-        appendText("\r\n", time);
+        write("\r\n", time);
 }
 
 void LineStore::endLine()
 {
+    endEditing(lastHasTime_ ? records_.back().time : 0);
     // A line with a byte on it has its time already: the break needs none.
     if (lengthOf(records_.back()) != 0)
-        appendText("\r\n", records_.back().time);
+        write("\r\n", records_.back().time);
 }
 
 void LineStore::appendText(QByteArrayView bytes, LineTime time)
+{
+    if (editing_) {
+        writeEdited(bytes, time);
+        return;
+    }
+    endEditing(time);
+    write(bytes, time);
+}
+
+void LineStore::write(QByteArrayView bytes, LineTime time)
 {
     forEachLogPiece(
         bytes,
@@ -126,6 +139,7 @@ void LineStore::clear()
     bytes_ = 0;
     parser_ = AnsiParser();
     sequenceStarts_.clear();
+    edits_ = LineEdits();
     openLine(false);
 }
 
@@ -237,6 +251,8 @@ void LineStore::openLine(bool continues)
     }
     records_.push_back({std::uint32_t(writeAt_), flags, time, 0, packed(parser_.attrs())});
     lastHasTime_ = continues;
+    cursor_ = 0;
+    marks_.clear();
     keepWithinCaps();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "log/ansiparser.h"
+#include "log/lineedits.h"
 #include "log/linerecords.h"
 #include "log/linetime.h"
 #include "log/localtimes.h"
@@ -52,6 +53,11 @@ public:
     // A break after the open line unless it is empty: what comes next starts a line.
     void endLine();
     void clear();
+    // While on, received text edits the open line as a terminal does (lineedits.h): a cursor
+    // moves in its last piece, what comes is written over what stands there, and an erase cuts
+    // the piece. A continuing piece keeps its first byte, so that no piece is ever empty. Lines
+    // added whole, and every break, put the cursor back at the end.
+    void setLineEditing(bool on) { editing_ = on; }
 
     // Lines are firstId() up to endId() - 1; there is always at least one, the open last line.
     std::uint64_t firstId() const { return firstId_; }
@@ -120,6 +126,26 @@ private:
     static constexpr std::uint32_t kLengthMask = kHexRow - 1;
     static std::size_t lengthOf(const Record& record) { return record.lengthFlags & kLengthMask; }
 
+    // Text and breaks as they come, at the end.
+    void write(QByteArrayView bytes, LineTime time);
+    // Received text with its edits.
+    void writeEdited(QByteArrayView bytes, LineTime time);
+    void writeAtCursor(QByteArrayView bytes, LineTime time);
+    void edit(const LineEdits::Edit& edit);
+    // The held start of a sequence written out, and the cursor back at the end: before a line
+    // is added whole.
+    void endEditing(LineTime time);
+    // The open piece's bytes from at on changed: overwritten by bytes, or cut at at.
+    void overwriteLast(qsizetype at, QByteArrayView bytes);
+    void cutLast(qsizetype at);
+    // The open piece in a chunk that nothing else reads, so that its bytes may change.
+    Record& ownLast();
+    // The open piece's cells, flags and reader counted again to its end, from the last mark at or
+    // before from: the bytes before from are as they were.
+    void measureLastFrom(Record& last, std::size_t from);
+    // Whether the open piece's count bytes from at are shown one cell each outside any sequence,
+    // none a TAB or ESC: then plain bytes written over them change no width.
+    bool plainAt(std::size_t at, std::size_t count) const;
     // Gives the open line its time when the first thing arrives on it.
     void stampLast(LineTime time);
     void appendToLast(QByteArrayView bytes);
@@ -155,6 +181,20 @@ private:
     QDate lastDay_;           // of the last line given a time
     AnsiParser parser_;       // where the open line's bytes leave the sequences
     bool addingRows_ = false; // what is written now are addLines' rows
+    bool editing_ = false;
+    LineEdits edits_;
+    qsizetype cursor_ = 0; // from the open line's end: before it, or where spaces will reach
+    // Where the reader stood at every kMarkStride-th byte of the open piece, as the last count over
+    // it found: an edit counts again from the nearest mark before it, not from the piece's start,
+    // so that editing a long coloured line costs what it edits, not the whole line.
+    struct MeasureMark {
+        std::size_t offset;
+        std::uint32_t cells;
+        std::uint32_t flags; // kHasTab and kHasEscape so far
+        AnsiParser parser;
+    };
+    static constexpr std::size_t kMarkStride = 256;
+    std::vector<MeasureMark> marks_;
     // The reader at the start of each piece kept that starts inside a sequence, oldest first: few
     // lines are longer than a piece, fewer cut there.
     std::deque<std::pair<std::uint64_t, AnsiParser>> sequenceStarts_;

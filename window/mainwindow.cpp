@@ -2,6 +2,7 @@
 
 #include "device/usbconnection.h"
 #include "record/recordmessages.h"
+#include "send/commandbytes.h"
 #include "send/commandrepeat.h"
 #include "terminal/statustexts.h"
 #include "terminal/usbworker.h"
@@ -187,7 +188,11 @@ void MainWindow::buildStatusBar(LogPanel& logPanel)
     connect(&logPanel, &LogPanel::saved, note, [note](const QString& path) {
         note->showNote(QStringLiteral("Лог сохранён: %1").arg(QFileInfo(path).fileName()));
     });
-    connect(&logPanel, &LogPanel::busy, note, &StatusNote::showNote);
+    connect(&logPanel, &LogPanel::busy, note,
+            [note](const QString& text) { note->showNote(text); });
+    connect(logView_, &LogView::keyRefused, note, [note](const QString& text) {
+        note->showNote(commandBytes(text, false, LineEnding::None).refusal, Qt::ElideRight);
+    });
     connect(&logPanel, &LogPanel::idle, note, &StatusNote::end);
     connect(&recorder_, &Recorder::stopped, note, [note](const QString& path) {
         note->showNote(recordmessages::ended(QFileInfo(path).fileName()));
@@ -276,6 +281,7 @@ void MainWindow::applySettings(LogPanel& logPanel)
     remember(actions.lineTimeDeltas(), settings_.lineTimeDeltas(), &Settings::setLineTimeDeltas);
     remember(actions.colours(), settings_.coloursShown(), &Settings::setColoursShown);
     remember(actions.hexChars(), settings_.hexCharsShown(), &Settings::setHexCharsShown);
+    remember(actions.terminalKeys(), settings_.terminalKeys(), &Settings::setTerminalKeys);
     // A text record leaves the sequences out while the log does.
     recorder_.setSequencesHidden(logView_->coloursShown());
     connect(actions.colours(), &QAction::toggled, this,

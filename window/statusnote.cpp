@@ -11,11 +11,11 @@ StatusNote::StatusNote(QWidget& replaced, QWidget* parent) : QLabel(parent), rep
     hide();
 }
 
-void StatusNote::showNote(const QString& text)
+void StatusNote::showNote(const QString& text, Qt::TextElideMode mode)
 {
     // As wide as the panel it stands in for; the whole text is the tooltip.
     const int room = replaced_.contentsRect().width() - fontMetrics().horizontalAdvance(u'x');
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    setText(fontMetrics().elidedText(text, mode, room));
     setToolTip(text);
     replaced_.hide();
     show();

@@ -13,7 +13,9 @@ public:
 
     explicit StatusNote(QWidget& replaced, QWidget* parent = nullptr);
 
-    void showNote(const QString& text);
+    // Text too long for the place is cut where mode says: in the middle keeps a file name's end,
+    // at the right what a message names first.
+    void showNote(const QString& text, Qt::TextElideMode mode = Qt::ElideMiddle);
     // Gives the place back to the panel before the time is up.
     void end();
 

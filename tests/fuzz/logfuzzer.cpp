@@ -58,10 +58,14 @@ private:
     std::size_t position_ = 0;
 };
 
-// A block as the worker hands one over: 1 to 64 bytes (an empty read is never shown).
-QByteArray takeBlock(Script& script)
+// A block as the worker hands one over: 1 to 64 bytes (an empty read is never shown). The top
+// bit of its length says whether the log's line editing is on from this block on.
+QByteArray takeBlock(Script& script, bool* editing = nullptr)
 {
-    QByteArray block = script.take(1 + script.next() % kMaxBlock);
+    const std::uint8_t length = script.next();
+    if (editing)
+        *editing = length & 0x80;
+    QByteArray block = script.take(1 + length % kMaxBlock);
     return block.isEmpty() ? QByteArray(1, '\0') : block;
 }
 
@@ -110,6 +114,12 @@ public:
         for (CheckedStore& checked : stores)
             checked.store.clear();
     }
+    void setLineEditing(bool on)
+    {
+        model.setLineEditing(on);
+        for (CheckedStore& checked : stores)
+            checked.store.setLineEditing(on);
+    }
 
     LogModel model;
     std::deque<CheckedStore> stores;
@@ -154,6 +164,14 @@ struct Run {
         ++blocks;
     }
 
+    void setLineEditing(bool on)
+    {
+        logs.setLineEditing(on);
+        reference.setLineEditing(on);
+        for (CheckedStore& checked : logs.stores)
+            checked.reference.setLineEditing(on);
+    }
+
     void showBlock(const QByteArray& block, bool asHex)
     {
         if (asHex)
@@ -175,9 +193,15 @@ struct Run {
     {
         const int operation = script.next() % 5;
         switch (operation) {
-        case 0:
+        case 0: {
+            bool editing = false;
+            const QByteArray block = takeBlock(script, &editing);
+            setLineEditing(editing);
+            showBlock(block, false);
+            break;
+        }
         case 1:
-            showBlock(takeBlock(script), operation == 1);
+            showBlock(takeBlock(script), true);
             break;
         case 2:
             // Steps of 4 ms up to about 1 s, so gaps fall on both sides of 0.2 s and on it.

@@ -45,8 +45,19 @@ QStringList hexRows(const QByteArray& block)
     return rows;
 }
 
+template <typename Edit> void LogReference::editLastLine(Edit&& edit)
+{
+    const qsizetype lastBreak = text_.lastIndexOf(kBreak);
+    const qsizetype start = lastBreak < 0 ? 0 : lastBreak + kBreak.size();
+    QString line = text_.sliced(start);
+    text_.truncate(start);
+    edit(line);
+    text_ += line;
+}
+
 void LogReference::addLine(const QString& line)
 {
+    editLastLine([this](QString& last) { edits_.flush(last); });
     if (text_.isEmpty() || text_.endsWith(kBreak))
         text_ += line + kBreak;
     else
@@ -55,6 +66,7 @@ void LogReference::addLine(const QString& line)
 
 void LogReference::addSeparator(const QString& line)
 {
+    editLastLine([this](QString& last) { edits_.flush(last); });
     if (!text_.isEmpty() && !text_.endsWith(kBreak))
         text_ += kBreak;
     text_ += line + kBreak;
@@ -62,5 +74,19 @@ void LogReference::addSeparator(const QString& line)
 
 void LogReference::appendBlockAsText(const QByteArray& block)
 {
-    text_ += decodedWindows1251(withBreaksMended(block));
+    if (!editing_) {
+        editLastLine([this](QString& last) { edits_.flush(last); });
+        text_ += decodedWindows1251(withBreaksMended(block));
+        return;
+    }
+    const QList<QByteArray> lines = withBreaksMended(block).replace("\r\n", "\n").split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text_ += kBreak;
+        editLastLine([&](QString& last) {
+            edits_.edit(last, lines[i]);
+            if (i + 1 < lines.size())
+                edits_.flush(last);
+        });
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/fuzz/editreference.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,12 +16,23 @@ public:
     // in an empty log or after a break).
     void addSeparator(const QString& line);
     void appendBlockAsText(const QByteArray& block);
-    void clear() { text_.clear(); }
+    void clear()
+    {
+        text_.clear();
+        edits_.clear();
+    }
+    // Whether blocks edit the last line as a terminal would.
+    void setLineEditing(bool on) { editing_ = on; }
 
     const QString& text() const { return text_; }
 
 private:
+    // The last line taken off the text, edited, and put back.
+    template <typename Edit> void editLastLine(Edit&& edit);
+
     QString text_;
+    bool editing_ = false;
+    EditReference edits_;
 };
 
 // Every CR, LF and CR LF becomes one CR LF; NUL bytes are gone first, so a CR NUL LF is a pair.

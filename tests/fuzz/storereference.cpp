@@ -46,17 +46,59 @@ StoreReference::StoreReference(std::size_t maxLines, std::size_t maxBytes, std::
 
 void StoreReference::addLine(const QString& line, LineTime time)
 {
+    settle(time);
     const QByteArray bytes = windows1251Letters(line);
-    appendText(lines_.back().bytes.isEmpty() ? bytes + "\r\n" : "\r\n" + bytes, time);
+    appendPlain(lines_.back().bytes.isEmpty() ? bytes + "\r\n" : "\r\n" + bytes, time);
 }
 
 void StoreReference::addSeparator(const QString& line, LineTime time)
 {
+    settle(time);
     const QByteArray bytes = windows1251Letters(line) + "\r\n";
-    appendText(lines_.back().bytes.isEmpty() ? bytes : "\r\n" + bytes, time);
+    appendPlain(lines_.back().bytes.isEmpty() ? bytes : "\r\n" + bytes, time);
+}
+
+void StoreReference::settle(LineTime time)
+{
+    if (edits_.flush(lines_.back().bytes))
+        setTime(lines_.back(), time);
+}
+
+void StoreReference::appendEdited(const QByteArray& block, LineTime time)
+{
+    // The cursor stays in the last piece of the line, and past the first byte of one that
+    // continues it.
+    const auto floor = [this](qsizetype length) {
+        const qsizetype piece = qsizetype(pieceLength_);
+        const qsizetype lastPiece = length == 0 ? 0 : (length - 1) / piece * piece;
+        return lastPiece == 0 ? 0 : lastPiece + 1;
+    };
+    const QList<QByteArray> parts = withBreaksMended(block).replace('\n', "").split('\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            idsBeforeLastLine_ += piecesOf(lines_.back().bytes);
+            lines_.push_back({});
+        }
+        if (edits_.edit(lines_.back().bytes, parts[i], floor, [this] { keepWithinCaps(); }))
+            setTime(lines_.back(), time);
+        if (i + 1 < parts.size()) {
+            settle(time);
+            setTime(lines_.back(), time);
+        }
+    }
 }
 
 void StoreReference::appendText(const QByteArray& block, LineTime time)
+{
+    if (editing_) {
+        appendEdited(block, time);
+        return;
+    }
+    settle(time);
+    appendPlain(block, time);
+}
+
+void StoreReference::appendPlain(const QByteArray& block, LineTime time)
 {
     // After mending, every CR starts a CR LF break; NULs are gone.
     const QList<QByteArray> parts = withBreaksMended(block).replace('\n', "").split('\r');
@@ -84,8 +126,14 @@ void StoreReference::setTime(Line& line, LineTime time)
 
 void StoreReference::clear()
 {
+    edits_.clear();
     idsBeforeLastLine_ += piecesOf(lines_.back().bytes);
     lines_ = {Line()};
+}
+
+void StoreReference::keepWithinCaps()
+{
+    firstKept_ = kept().front().id;
 }
 
 std::size_t StoreReference::piecesOf(const QByteArray& line) const
@@ -111,7 +159,8 @@ std::vector<StoreReference::Piece> StoreReference::kept() const
             const QByteArrayView view = QByteArrayView(text).sliced(
                 start, qMin(qsizetype(pieceLength_), text.size() - start));
             bytes += std::size_t(view.size());
-            const bool fits = newestFirst.size() < maxLines_ && bytes <= maxBytes_;
+            const bool fits =
+                newestFirst.size() < maxLines_ && bytes <= maxBytes_ && nextId > firstKept_;
             if (!fits && !newestFirst.empty())
                 return {newestFirst.rbegin(), newestFirst.rend()};
             newestFirst.push_back(

@@ -478,6 +478,45 @@ TEST_F(MainWindowTest, TheHexCharactersChoiceIsRemembered)
     EXPECT_FALSE(logView()->hexCharsShown());
 }
 
+// With terminal keys on, the arrows reach the device as a terminal's and the shell's echo edits
+// its line; the choice comes back in the next window.
+TEST_F(MainWindowTest, TerminalKeysSendSequencesEditTheEchoAndAreRemembered)
+{
+    connectDevice();
+    logView()->setFocus();
+    QAction* terminalKeys = logView()->logActions().terminalKeys();
+    EXPECT_FALSE(terminalKeys->isChecked());
+    terminalKeys->trigger();
+    type(Qt::Key_Up, QString());
+    type(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_TRUE(waitForWrites(4));
+    EXPECT_EQ(written(), "\x1b[A\t");
+    receive("> lx\bs\x1b[K", QStringLiteral("> ls"));
+    EXPECT_TRUE(logText().endsWith(QStringLiteral("> ls"))) << logText().toStdString();
+
+    openWindow();
+    EXPECT_TRUE(logView()->logActions().terminalKeys()->isChecked());
+    logView()->logActions().terminalKeys()->trigger();
+    openWindow();
+    EXPECT_FALSE(logView()->logActions().terminalKeys()->isChecked());
+}
+
+TEST_F(MainWindowTest, AKeyWithoutAWindows1251ByteSaysSoInTheStatusBarAndSendsNothing)
+{
+    connectDevice();
+    logView()->setFocus();
+    type(Qt::Key_unknown, QString(u'✓'));
+    auto* note = child<QLabel>("statusNote");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->isVisible(); }, 5000));
+    // At the window's first size the note's middle is cut; its tooltip holds the whole text.
+    EXPECT_EQ(note->toolTip(), QStringLiteral("Не отправлено: «✓» (U+2713) нет в Windows-1251"));
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Не отправлено")))
+        << note->text().toStdString();
+    type(Qt::Key_1, QStringLiteral("1"));
+    EXPECT_TRUE(waitForWrites(1));
+    EXPECT_EQ(written(), "1");
+}
+
 // The font size, the colours switch and the find bar's case switch come back in the next run;
 // a record started then leaves the sequences out only while the colours are shown.
 TEST_F(MainWindowTest, LookAndFindCaseAreRememberedForTheNextWindow)

@@ -17,6 +17,7 @@ const QString kLineTimeDeltas = QStringLiteral("log/lineTimeDeltas");
 const QString kFontSize = QStringLiteral("log/fontSize");
 const QString kColours = QStringLiteral("log/colours");
 const QString kHexChars = QStringLiteral("log/hexChars");
+const QString kTerminalKeys = QStringLiteral("log/terminalKeys");
 const QString kFindMatchesCase = QStringLiteral("find/matchCase");
 const QString kRecordFolder = QStringLiteral("record/folder");
 const QString kRecordFormat = QStringLiteral("record/format");
@@ -114,6 +115,16 @@ bool Settings::hexCharsShown() const
 void Settings::setHexCharsShown(bool shown)
 {
     write(kHexChars, shown);
+}
+
+bool Settings::terminalKeys() const
+{
+    return settings_.value(kTerminalKeys, false).toBool();
+}
+
+void Settings::setTerminalKeys(bool on)
+{
+    write(kTerminalKeys, on);
 }
 
 bool Settings::findMatchesCase() const

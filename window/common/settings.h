@@ -47,6 +47,9 @@ public:
     // Whether hex rows show their bytes as characters beside them (off where nothing is kept).
     bool hexCharsShown() const;
     void setHexCharsShown(bool shown);
+    // Whether the log's terminal keys and line editing are on (off where nothing is kept).
+    bool terminalKeys() const;
+    void setTerminalKeys(bool on);
     // The find bar's switch for telling capitals from small letters.
     bool findMatchesCase() const;
     void setFindMatchesCase(bool matchCase);

@@ -45,6 +45,8 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     pasteSelection_ = new QAction(QStringLiteral("Вставить выделенное"), this);
     sendFile_ = add(QStringLiteral("Отправить &файл…"), {});
     sendPauses_ = add(QStringLiteral("П&аузы при отправке…"), {});
+    terminalKeys_ = add(QStringLiteral("Клави&ши терминала"), {});
+    terminalKeys_->setCheckable(true);
     stopSending_ = add(QStringLiteral("Останов&ить отправку"), QKeySequence(Qt::Key_Escape));
     setSendRunning(false);
 }

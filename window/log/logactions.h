@@ -45,6 +45,9 @@ public:
     QAction* sendFile() const { return sendFile_; }
     QAction* sendPauses() const { return sendPauses_; }
     QAction* stopSending() const { return stopSending_; }
+    // Checkable, off at start: the cursor, editing and function keys go to the device as a
+    // terminal's, and the open last line takes the device's line editing.
+    QAction* terminalKeys() const { return terminalKeys_; }
     // Offers the stop (and takes Esc from the device) only while a send runs.
     void setSendRunning(bool running) const;
     // The window's own actions (the toolbar's), at the end of the menu; their keys are ours too.
@@ -76,4 +79,5 @@ private:
     QAction* sendFile_ = nullptr;
     QAction* sendPauses_ = nullptr;
     QAction* stopSending_ = nullptr;
+    QAction* terminalKeys_ = nullptr;
 };

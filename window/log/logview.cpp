@@ -57,6 +57,10 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
         hexChars_ = shown;
         relayout();
     });
+    connect(actions_->terminalKeys(), &QAction::toggled, this, [this](bool on) {
+        terminalKeys_ = on;
+        store_.setLineEditing(on);
+    });
     connect(actions_->zoomIn(), &QAction::triggered, this, [this] { setFontSize(fontSize() + 1); });
     connect(actions_->zoomOut(), &QAction::triggered, this,
             [this] { setFontSize(fontSize() - 1); });
@@ -342,16 +346,33 @@ void LogView::keyPressEvent(QKeyEvent* event)
         contextMenuEvent(&menu);
         return;
     }
+    // With terminal keys on, the cursor and page keys are the device's; with Shift or Ctrl they
+    // still move the view.
+    const KeyBytes typed = bytesForKey(*event, terminalKeys_);
+    if (!typed.bytes.isEmpty()) {
+        // The echo is seen, as in a terminal.
+        if (!following_)
+            followEnd();
+        emit bytesTyped(typed.bytes);
+        return;
+    }
     if (const std::optional<LogMove> to = logMoveForKey(*event, viewRows())) {
         move(*to);
         return;
     }
-    const QByteArray bytes = bytesForKey(*event);
-    if (bytes.isEmpty()) {
-        event->ignore();
+    if (!typed.refused.isEmpty()) {
+        emit keyRefused(typed.refused);
         return;
     }
-    emit bytesTyped(bytes);
+    event->ignore();
+}
+
+bool LogView::focusNextPrevChild(bool next)
+{
+    // Tab goes to the device while terminal keys are on; Shift+Tab still leaves the log.
+    if (next && terminalKeys_)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void LogView::wheelEvent(QWheelEvent* event)

@@ -26,7 +26,8 @@ class NewLinesButton;
 // its left can show when each line arrived, and a column after each hex row its bytes as
 // characters. The colours of escape sequences are drawn and their
 // bytes hidden; TABs reach the next of every eighth cell. What the user types in it goes to the
-// device and shows nothing.
+// device and shows nothing. With terminal keys on, the cursor, editing and function keys go to the
+// device too, and the open last line takes the device's line editing (linestore.h).
 class LogView : public QAbstractScrollArea, public LogSink
 {
     Q_OBJECT
@@ -94,8 +95,11 @@ public slots:
     void followEnd();
 
 signals:
-    // The bytes of one typed character, in Windows-1251; the view itself shows nothing of them.
+    // The bytes of one typed character, in Windows-1251, or of a terminal key's sequence; the
+    // view itself shows nothing of them.
     void bytesTyped(const QByteArray& bytes);
+    // A key whose text has a character with no Windows-1251 byte: nothing was sent.
+    void keyRefused(const QString& text);
     void logChanged();
     void selectionChanged();
     void scrolled();
@@ -105,6 +109,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -155,6 +160,7 @@ private:
     LineTimes lineTimes_ = LineTimes::Hidden;
     bool hexChars_ = false;
     bool colours_ = true;
+    bool terminalKeys_ = false;
     bool updatingScrollBar_ = false;
     LogMouse mouse_{*this};
     NewLinesButton* newLinesButton_ = nullptr;

@@ -160,6 +160,20 @@ TEST_F(SettingsTest, HexCharactersAreOffAtFirstAndKeptForTheNextRun)
     }
 }
 
+// Terminal keys: off at first, then as last chosen, under log/terminalKeys in the file.
+TEST_F(SettingsTest, TerminalKeysAreOffAtFirstAndKeptForTheNextRun)
+{
+    EXPECT_FALSE(Settings(path("keys.conf")).terminalKeys());
+    Settings(path("keys.conf")).setTerminalKeys(true);
+    EXPECT_TRUE(Settings(path("keys.conf")).terminalKeys());
+    QFile file(path("keys.conf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[log]\nterminalKeys=true")) << "the key the file keeps";
+    file.close();
+    Settings(path("keys.conf")).setTerminalKeys(false);
+    EXPECT_FALSE(Settings(path("keys.conf")).terminalKeys());
+}
+
 TEST_F(SettingsTest, AFontSizeOrFormEditedOutOfRangeIsReadAsTheNearestSensibleOne)
 {
     QFile file(path("d.conf"));
