@@ -8,8 +8,8 @@ class QKeyEvent;
 // What a key typed in the log sends to the device: its character as Windows-1251 bytes, Ctrl plus
 // a letter as the control byte 1 to 26; with terminal keys on, also the editing, cursor and
 // function keys as the sequences an xterm sends. Empty bytes for keys that send nothing (Alt+1 …
-// Alt+9 send the saved commands); a key
-// whose text has a character the code page lacks sends nothing and names that text in refused.
+// Alt+9 send the saved commands); a key whose text has a character the code page lacks sends
+// nothing and names that text in refused.
 struct KeyBytes {
     QByteArray bytes;
     QString refused;
