@@ -1,3 +1,4 @@
+#include "send/savedcommand.h"
 #include "send/sendmessages.h"
 #include "tests/window/mainwindowtest.h"
 #include "window/common/settings.h"
@@ -7,10 +8,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,6 +38,7 @@ protected:
         settings.setSendLineEnding({});
         settings.setSendHex(false);
         settings.setBytePause(0ms);
+        settings.setSavedCommands({});
     }
 
     static QString settingsFile()
@@ -167,6 +172,53 @@ TEST_F(SendLineWindowTest, AHistoryOfAnotherKindIsIgnoredAndTheFileKeptUntilACha
     ASSERT_TRUE(waitForWrites(3));
     window_.reset();
     EXPECT_EQ(Settings().sendHistory(), QStringList{QStringLiteral("AT")});
+}
+
+// Saved commands in the window: the row stands above the field, a button and its Alt key send
+// through the window's queue, the sending strip's stop button ends a repeat, and "+" saves what
+// the field holds.
+TEST_F(SendLineWindowTest, SavedCommandsSendThroughTheWindowAndTheStripStopsTheirRepeat)
+{
+    window_.reset();
+    Settings().setSavedCommands(savedcommands::write(
+        {{QStringLiteral("Версия"), QStringLiteral("ver"), false, LineEnding::Cr, {}},
+         {QStringLiteral("Опрос"), QStringLiteral("?"), false, LineEnding::None, 20ms}}));
+    openWindow();
+    connectDevice();
+    ctrlShiftL();
+    auto* row = child<QWidget>("savedCommands");
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_LT(row->mapTo(line(), QPoint()).y(), field()->mapTo(line(), QPoint()).y())
+        << "the row is not above the field";
+
+    child<QAbstractButton>("savedCommand1")->click();
+    QTest::keyClick(field(), Qt::Key_Escape);
+    type(Qt::Key_1, QStringLiteral("1"), Qt::AltModifier);
+    ASSERT_TRUE(waitForWrites(8));
+    EXPECT_EQ(written(), "ver\rver\r");
+
+    // A repeat goes on until the sending strip's stop button is clicked.
+    type(Qt::Key_2, QStringLiteral("2"), Qt::AltModifier);
+    // The repeat's next send waits for the queue's word, which comes through the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() >= 11; }, 5000))
+        << "the repeat did not go three times: " << written();
+    child<QAbstractButton>("sendStop")->click();
+    const size_t afterStop = written().size();
+    QTest::qWait(100);
+    EXPECT_LE(written().size(), afterStop + 1) << "the repeat went on after its stop";
+
+    // "+" offers what the field holds.
+    field()->setFocus();
+    QTest::keyClicks(field(), QStringLiteral("AT+GMR"));
+    child<QAbstractButton>("saveCommand")->click();
+    auto* dialog = window_->findChild<QDialog*>(QStringLiteral("saveCommandDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window_->findChild<QWidget*>(QStringLiteral("savedCommand3")); }, 5000));
+    EXPECT_TRUE(child<QWidget>("savedCommand3")->toolTip().contains(QStringLiteral("AT+GMR")))
+        << child<QWidget>("savedCommand3")->toolTip().toStdString();
 }
 
 } // namespace
