@@ -26,11 +26,13 @@ LogFormatter::LogFormatter(LogSink& log, Clock clock, TimeText timeText, WallClo
 {
 }
 
-void LogFormatter::showAsText(QByteArrayView block)
+void LogFormatter::showAsText(QByteArrayView block, bool lineEditing)
 {
     const auto [now, time] = blockTimes();
-    separateGap(u'_', now, time);
+    separateGap(u'_', now, time, lineEditing);
     log_.appendText(block.toByteArray(), time);
+    if (!block.isEmpty())
+        lineOpen_ = block.back() != '\n' && block.back() != '\r';
     log_.scrollToEnd();
 }
 
@@ -54,6 +56,7 @@ void LogFormatter::showAsHex(QByteArrayView block)
         *out++ = ' ';
     }
     log_.addLines(rows, time);
+    lineOpen_ = false;
     // One scroll per block rather than per row: scrolling is what costs in a view.
     log_.scrollToEnd();
 }
@@ -71,14 +74,17 @@ std::pair<std::chrono::steady_clock::time_point, LineTime> LogFormatter::blockTi
     return {now, wallRead_->second + since.count()};
 }
 
-void LogFormatter::separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time)
+void LogFormatter::separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time,
+                               bool keepOpenLine)
 {
-    if (!lastBlockTime_ || now - *lastBlockTime_ > kGapThreshold) {
+    const bool gap = !lastBlockTime_ || now - *lastBlockTime_ > kGapThreshold;
+    if (gap && !(keepOpenLine && lineOpen_)) {
         const QString fillText(kFillLength, fill);
         log_.addLine(fillText + timeText_(time) + fillText, time);
         // The separator stands alone: what follows starts a line of its own, also where the
         // log did not end with a break (the described rule let the text continue it).
         log_.endLine();
+        lineOpen_ = false;
     }
     lastBlockTime_ = now;
 }

@@ -23,7 +23,9 @@ public:
     explicit LogFormatter(LogSink& log, Clock clock = {}, TimeText timeText = {},
                           WallClock wallClock = {});
 
-    void showAsText(QByteArrayView block);
+    // With lineEditing, a pause that ends inside an open line adds no separator: the line is being
+    // typed and edited by the device's echo, and a separator would end it.
+    void showAsText(QByteArrayView block, bool lineEditing = false);
     void showAsHex(QByteArrayView block);
 
     // How long the wall time follows from the steady clock before the wall clock is read again.
@@ -32,7 +34,8 @@ public:
 private:
     // The clocks, read once for the block: its steady time and its wall time.
     std::pair<std::chrono::steady_clock::time_point, LineTime> blockTimes();
-    void separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time);
+    void separateGap(QChar fill, std::chrono::steady_clock::time_point now, LineTime time,
+                     bool keepOpenLine = false);
 
     LogSink& log_;
     Clock clock_;
@@ -42,4 +45,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastBlockTime_;
     // When the wall clock was last read, on both clocks.
     std::optional<std::pair<std::chrono::steady_clock::time_point, LineTime>> wallRead_;
+    // Whether the text given last left its line open (no break at its end).
+    bool lineOpen_ = false;
 };

@@ -143,7 +143,7 @@ void UsbWorker::show(QByteArrayView block)
     if (window_.isHexMode())
         formatter_.showAsHex(block);
     else
-        formatter_.showAsText(block);
+        formatter_.showAsText(block, window_.isLineEditing());
 }
 
 void UsbWorker::handleEmptyPoll(int result)

@@ -282,6 +282,10 @@ void MainWindow::applySettings(LogPanel& logPanel)
     remember(actions.colours(), settings_.coloursShown(), &Settings::setColoursShown);
     remember(actions.hexChars(), settings_.hexCharsShown(), &Settings::setHexCharsShown);
     remember(actions.terminalKeys(), settings_.terminalKeys(), &Settings::setTerminalKeys);
+    // A line the echo edits is not cut by a pause's separator.
+    bridge_.setLineEditing(actions.terminalKeys()->isChecked());
+    connect(actions.terminalKeys(), &QAction::toggled, this,
+            [this](bool on) { bridge_.setLineEditing(on); });
     // A text record leaves the sequences out while the log does.
     recorder_.setSequencesHidden(logView_->coloursShown());
     connect(actions.colours(), &QAction::toggled, this,

@@ -33,12 +33,14 @@ public:
     void clear() override;
     void setStatusText(const QString& text) override;
     bool isHexMode() const override { return hexMode_.load(); }
+    bool isLineEditing() const override { return lineEditing_.load(); }
     // Outside the batches: a flash is not part of the log's order.
     void flashStatus() override { emit statusFlashRequested(); }
     void setPolledDevice(const QString& port) override { emit polledDeviceChanged(port); }
 
     // Window side.
     void setHexMode(bool on) { hexMode_.store(on); }
+    void setLineEditing(bool on) { lineEditing_.store(on); }
     // Hands over what is queued now, without waiting for the frame.
     void flushNow();
     // Stops queueing and waiting: the worker is being stopped and nothing is shown any more.
@@ -64,5 +66,6 @@ private:
     bool flushScheduled_ = false;
     bool closed_ = false;
     std::atomic<bool> hexMode_{false};
+    std::atomic<bool> lineEditing_{false};
     FramePacer frames_;
 };

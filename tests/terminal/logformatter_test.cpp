@@ -145,7 +145,7 @@ public:
 };
 
 struct Step {
-    enum Kind { Text, Hex, Pause, Clear } kind;
+    enum Kind { Text, EditedText, Hex, Pause, Clear } kind;
     QByteArray bytes;
 };
 
@@ -174,8 +174,8 @@ TEST_P(LogFormatterSeparator, StandsOnALineOfItsOwn)
     LogFormatter formatter(
         log, [&] { return now; }, [](LineTime) { return u"12:00:00"_s; });
     for (const Step& step : GetParam().steps) {
-        if (step.kind == Step::Text)
-            formatter.showAsText(step.bytes);
+        if (step.kind == Step::Text || step.kind == Step::EditedText)
+            formatter.showAsText(step.bytes, step.kind == Step::EditedText);
         else if (step.kind == Step::Hex)
             formatter.showAsHex(step.bytes);
         else if (step.kind == Step::Pause)
@@ -194,6 +194,11 @@ TEST_P(LogFormatterSeparator, StandsOnALineOfItsOwn)
 Step text(const char* bytes)
 {
     return {Step::Text, bytes};
+}
+// Text while the echo edits the open line (terminal keys).
+Step edited(const char* bytes)
+{
+    return {Step::EditedText, bytes};
 }
 Step hex(const char* bytes)
 {
@@ -222,7 +227,18 @@ INSTANTIATE_TEST_SUITE_P(
         // placement, a break before it and none after.
         SeparatorCase{"textThenHexWithoutAPause", {text("ab"), hex("C")}, u"[T]\r\nab\r\n43 "_s},
         // A cleared log is empty: the separator starts it, with no empty line before.
-        SeparatorCase{"afterAClear", {text("ab"), kClear, kPause, text("cd")}, u"[T]\r\ncd"_s}),
+        SeparatorCase{"afterAClear", {text("ab"), kClear, kPause, text("cd")}, u"[T]\r\ncd"_s},
+        // While the echo edits the line, a pause inside it leaves it whole; between lines the
+        // separator stands as before.
+        SeparatorCase{"editedLineKeepsItsPauses",
+                      {edited("cat lgo"), kPause, edited("\b\bog"), kPause, edited("\r\n"), kPause,
+                       edited("$ ")},
+                      u"[T]\r\ncat lgo\b\bog\r\n[T]\r\n$ "_s},
+        SeparatorCase{"editedLineAfterALoneCr",
+                      {edited("ab\r"), kPause, edited("cd")},
+                      u"[T]\r\nab\r\n[T]\r\ncd"_s},
+        SeparatorCase{
+            "editedLineAfterHex", {hex("C"), kPause, edited("d")}, u"[H]\r\n43 \r\n[T]\r\nd"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GapCase {

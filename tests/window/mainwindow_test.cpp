@@ -493,6 +493,10 @@ TEST_F(MainWindowTest, TerminalKeysSendSequencesEditTheEchoAndAreRemembered)
     EXPECT_EQ(written(), "\x1b[A\t");
     receive("> lx\bs\x1b[K", QStringLiteral("> ls"));
     EXPECT_TRUE(logText().endsWith(QStringLiteral("> ls"))) << logText().toStdString();
+    // A pause inside the line being edited does not cut it with a separator.
+    clock_.advance(500ms);
+    receive("\b\bpwd", QStringLiteral("> pwd"));
+    EXPECT_TRUE(logText().endsWith(QStringLiteral("> pwd"))) << logText().toStdString();
 
     openWindow();
     EXPECT_TRUE(logView()->logActions().terminalKeys()->isChecked());
