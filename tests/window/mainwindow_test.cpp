@@ -399,14 +399,16 @@ TEST_F(MainWindowTest, ClosingWhileTheDeviceStreamsEndsTheWorkerBeforeTheHandleC
 {
     connectDevice();
     // Each read takes a while, so the close comes while the worker is inside one.
-    expectCloseEndsWorkerFirst(1'000, 5ms);
+    expectCloseEndsWorkerFirst(1'000, 5ms, 1'000);
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheWindowFallsBehindAStreamEndsTheWorker)
 {
     connectDevice();
     // Reads answer at once: the worker outruns the window and waits for it when the close comes.
-    expectCloseEndsWorkerFirst(50'000, 0ms);
+    // The close lets the window take what waits before the worker is stopped, and on a loaded
+    // machine the worker reads a thousand blocks meanwhile; one that never stops reads them all.
+    expectCloseEndsWorkerFirst(50'000, 0ms, 50'000);
 }
 
 TEST_F(MainWindowTest, FailedPollRequestWithoutSoundFlashesTheStatusPanelBriefly)

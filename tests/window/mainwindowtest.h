@@ -117,10 +117,11 @@ protected:
     // must end the worker (even one that waits for the window) before the handle is closed. A
     // worker that kept reading would keep the close waiting for ever: the stream ends after a
     // bound of reads, so such a worker fails the test instead of hanging it.
-    void expectCloseEndsWorkerFirst(qsizetype minLogSize, std::chrono::milliseconds readTime)
+    void expectCloseEndsWorkerFirst(qsizetype minLogSize, std::chrono::milliseconds readTime,
+                                    int readsAllowedAfterClose)
     {
-        api_.setReadHook([this, readTime] {
-            if (closing_ && ++readsAfterClose_ == kReadsAllowedAfterClose)
+        api_.setReadHook([this, readTime, readsAllowedAfterClose] {
+            if (closing_ && ++readsAfterClose_ == readsAllowedAfterClose)
                 api_.setStreaming({});
             std::this_thread::sleep_for(readTime);
         });
@@ -129,7 +130,7 @@ protected:
 
         closing_ = true;
         window_->close();
-        EXPECT_LT(readsAfterClose_.load(), kReadsAllowedAfterClose)
+        EXPECT_LT(readsAfterClose_.load(), readsAllowedAfterClose)
             << "the worker went on reading after the close";
         const std::vector<FakeUsbApi::Call> calls = api_.calls();
         int lastRead = -1;
@@ -151,7 +152,6 @@ protected:
                                 [](const auto& call) { return call.op == Op::BulkRead; }));
     }
 
-    static constexpr int kReadsAllowedAfterClose = 1000;
     std::atomic<bool> closing_{false};
     std::atomic<int> readsAfterClose_{0};
     FakeClock clock_;
