@@ -1,10 +1,12 @@
 #include "capture/captureoptions.h"
 
+#include "capture/linegrep.h"
 #include "log/windows1251.h"
 #include "send/commandbytes.h"
 #include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,6 +48,12 @@ struct Options {
         QStringLiteral("End each --send with <kind>: cr (what Enter sends; the default), lf, "
                        "crlf or none."),
         QStringLiteral("kind")};
+    QCommandLineOption grep{
+        QStringLiteral("grep"),
+        QStringLiteral("Write only the lines that match the regular expression <pattern> "
+                       "(Perl's syntax, case-sensitive, without escape sequences); "
+                       "repeatable: a line matching any is written."),
+        QStringLiteral("pattern")};
 };
 
 // A character Windows-1251 has no byte for, quoted with its code: "'✓' (U+2713)".
@@ -53,6 +61,17 @@ QString named(const PasteBytes::Refused& refused)
 {
     return QStringLiteral("'%1' (%2)")
         .arg(QString::fromUcs4(&refused.character, 1), codePointName(refused.character));
+}
+
+QString checkGrep(const CaptureOptions& chosen)
+{
+    for (const QString& pattern : chosen.grep) {
+        if (const QRegularExpression expression = LineGrep::compile(pattern); !expression.isValid())
+            return QStringLiteral("--grep '%1' is not a regular expression: %2 at character %3")
+                .arg(pattern, expression.errorString())
+                .arg(expression.patternErrorOffset());
+    }
+    return {};
 }
 
 QString checkUntil(const QCommandLineParser& parser, const Options& options,
@@ -98,6 +117,9 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
         return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]);
     if (parser.isSet(options.hex) && parser.isSet(options.raw))
         return CommonOptions::notTogether({options.hex, options.raw});
+    // The exact bytes have no lines to choose from.
+    if (parser.isSet(options.grep) && parser.isSet(options.raw))
+        return CommonOptions::notTogether({options.grep, options.raw});
     if (parser.isSet(options.output) && chosen.outputPath.isEmpty())
         return CommonOptions::needsValue(options.output, QStringLiteral("output"));
     if (parser.isSet(options.timeout)) {
@@ -109,6 +131,8 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
         chosen.timeout = std::chrono::milliseconds(std::llround(seconds * 1000));
     }
     if (const QString wrong = checkUntil(parser, options, chosen); !wrong.isEmpty())
+        return wrong;
+    if (const QString wrong = checkGrep(chosen); !wrong.isEmpty())
         return wrong;
     return checkSend(parser, options, chosen);
 }
@@ -122,13 +146,14 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
         "text, a hex dump or the raw bytes, to standard output or a file. The --send commands, "
         "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, "
-        "after --timeout, or on --until; exits 0; 2 when --until was not met; 1 on a device or "
+        "after --timeout, or on --until; --grep keeps only the matching lines; exits 0; 2 when "
+        "--until was not met; 1 on a device or "
         "file error; 64 on a wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
     all.append({options.hex, options.raw, options.output, options.timeout, options.until,
-                options.send, options.lineEnd});
+                options.send, options.lineEnd, options.grep});
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -149,6 +174,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     chosen.until = parser.value(options.until);
     chosen.untilBytes = windows1251Bytes(chosen.until);
     chosen.send = parser.values(options.send);
+    chosen.grep = parser.values(options.grep);
     if (const QString wrong = check(parser, options, chosen); !wrong.isEmpty())
         return mistake(wrong);
     return {chosen, {}, EXIT_SUCCESS};

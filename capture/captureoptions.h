@@ -22,6 +22,7 @@ struct CaptureOptions {
     QStringList send;      // the commands given, in order
     LineEnding lineEnd = LineEnding::Cr;
     QByteArray sendBytes; // the commands as the device gets them, each with the line end
+    QStringList grep;     // the patterns a line of the output is kept for; empty: every line
 };
 
 // Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)
