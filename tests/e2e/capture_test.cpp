@@ -118,6 +118,26 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
     EXPECT_TRUE(text.contains(QStringLiteral("TESTS PASSED\nafter\n"))) << text.toStdString();
 }
 
+// Only the lines that match reach the output, a line split across blocks matched whole, while
+// --until still ends the capture on a line left out.
+TEST_F(CaptureTest, grepWritesOnlyTheMatchingLines)
+{
+    device_.plugIn();
+    start({"--grep", "^Тест \\d+: ошибка", "--grep", "S P", "--until", "the end"});
+    ASSERT_TRUE(waitForPolling());
+    const QByteArray cyrillic =
+        QStringEncoder("windows-1251").encode(u"Тест 1: ok\r\nТест 2: ошибка\r\n");
+    device_.deliver(std::string_view(cyrillic.constData(), std::size_t(cyrillic.size())));
+    device_.deliver("TESTS PA");
+    device_.deliver("SSED\r\nthe end\r\n");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_EQ(errors_, QString());
+    const QString text = QString::fromUtf8(output_);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("==== Запись начата "))) << text.toStdString();
+    EXPECT_EQ(text.sliced(text.indexOf(u'\n') + 1).toStdString(), "Тест 2: ошибка\nTESTS PASSED\n");
+}
+
 TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
 {
     const struct {
