@@ -138,6 +138,25 @@ TEST_F(CaptureTest, grepWritesOnlyTheMatchingLines)
     EXPECT_EQ(text.sliced(text.indexOf(u'\n') + 1).toStdString(), "Тест 2: ошибка\nTESTS PASSED\n");
 }
 
+// A pattern that backtracks without end gives up on each such line, saying so once, and the
+// capture goes on to its end with the lines the other pattern keeps. A thousand a's are past the
+// matcher's limit already (the long lines are the filter's own test).
+TEST_F(CaptureTest, grepGivesUpOnALineThatBacktracksWithoutEndAndGoesOn)
+{
+    device_.plugIn();
+    start({"--grep", "(a+)+$", "--grep", "^ok", "--until", "the end"});
+    ASSERT_TRUE(waitForPolling());
+    const std::string endless = std::string(1'000, 'a') + "!\r\n";
+    device_.deliver(endless + "ok 1\r\n");
+    device_.deliver(endless + "ok 2\r\nthe end\r\n");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_EQ(errors_.toStdString(), "quellon-capture: --grep '(a+)+$' gave up on a line that "
+                                     "backtracks too much for it; such lines are left out\n");
+    const QString text = QString::fromUtf8(output_);
+    EXPECT_EQ(text.sliced(text.indexOf(u'\n') + 1).toStdString(), "ok 1\nok 2\n");
+}
+
 TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
 {
     const struct {
