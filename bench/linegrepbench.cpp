@@ -16,7 +16,7 @@ void ordinaryLines(benchmark::State& state)
     QByteArray text;
     for (int i = 0; i < 1000; ++i)
         text += QStringLiteral("Тест %1: ok, 24 измерения, 0 отклонений\n").arg(i).toUtf8();
-    LineGrep grep(kPatterns, [](const QString&) {});
+    LineGrep grep(kPatterns, false, [](const QString&) {});
     for (auto _ : state)
         benchmark::DoNotOptimize(grep.feed(text));
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -27,7 +27,7 @@ BENCHMARK(ordinaryLines)->Unit(benchmark::kMicrosecond);
 void givingUp(benchmark::State& state)
 {
     const QByteArray line = QByteArray(state.range(0), 'a') + "!\n";
-    LineGrep grep({QStringLiteral("(a+)+$")}, [](const QString&) {});
+    LineGrep grep({QStringLiteral("(a+)+$")}, false, [](const QString&) {});
     for (auto _ : state)
         benchmark::DoNotOptimize(grep.feed(line));
 }

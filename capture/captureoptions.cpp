@@ -50,10 +50,13 @@ struct Options {
         QStringLiteral("kind")};
     QCommandLineOption grep{
         QStringLiteral("grep"),
-        QStringLiteral("Write only the lines that match the regular expression <pattern> "
-                       "(Perl's syntax, case-sensitive, without escape sequences); "
-                       "repeatable: a line matching any is written."),
+        QStringLiteral("Write only the lines whose text, as shown (without colour sequences), "
+                       "matches the regular expression <pattern> (Perl's syntax); repeatable: a "
+                       "line matching any is written."),
         QStringLiteral("pattern")};
+    QCommandLineOption ignoreCase{
+        {QStringLiteral("i"), QStringLiteral("ignore-case")},
+        QStringLiteral("Match the --grep patterns in either case, Cyrillic letters too.")};
 };
 
 // A character Windows-1251 has no byte for, quoted with its code: "'✓' (U+2713)".
@@ -63,10 +66,17 @@ QString named(const PasteBytes::Refused& refused)
         .arg(QString::fromUcs4(&refused.character, 1), codePointName(refused.character));
 }
 
-QString checkGrep(const CaptureOptions& chosen)
+QString checkGrep(const QCommandLineParser& parser, const Options& options,
+                  const CaptureOptions& chosen)
 {
+    if (chosen.ignoreCase && chosen.grep.isEmpty())
+        return QStringLiteral("--ignore-case is of use only with --grep");
+    // The exact bytes have no lines to choose from.
+    if (parser.isSet(options.grep) && parser.isSet(options.raw))
+        return CommonOptions::notTogether({options.grep, options.raw});
     for (const QString& pattern : chosen.grep) {
-        if (const QRegularExpression expression = LineGrep::compile(pattern); !expression.isValid())
+        if (const QRegularExpression expression = LineGrep::compile(pattern, chosen.ignoreCase);
+            !expression.isValid())
             return QStringLiteral("--grep '%1' is not a regular expression: %2 at character %3")
                 .arg(pattern, expression.errorString())
                 .arg(expression.patternErrorOffset());
@@ -117,9 +127,6 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
         return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]);
     if (parser.isSet(options.hex) && parser.isSet(options.raw))
         return CommonOptions::notTogether({options.hex, options.raw});
-    // The exact bytes have no lines to choose from.
-    if (parser.isSet(options.grep) && parser.isSet(options.raw))
-        return CommonOptions::notTogether({options.grep, options.raw});
     if (parser.isSet(options.output) && chosen.outputPath.isEmpty())
         return CommonOptions::needsValue(options.output, QStringLiteral("output"));
     if (parser.isSet(options.timeout)) {
@@ -132,7 +139,7 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
     }
     if (const QString wrong = checkUntil(parser, options, chosen); !wrong.isEmpty())
         return wrong;
-    if (const QString wrong = checkGrep(chosen); !wrong.isEmpty())
+    if (const QString wrong = checkGrep(parser, options, chosen); !wrong.isEmpty())
         return wrong;
     return checkSend(parser, options, chosen);
 }
@@ -153,7 +160,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     const Options options;
     QList<QCommandLineOption> all = common.options();
     all.append({options.hex, options.raw, options.output, options.timeout, options.until,
-                options.send, options.lineEnd, options.grep});
+                options.send, options.lineEnd, options.grep, options.ignoreCase});
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -175,6 +182,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     chosen.untilBytes = windows1251Bytes(chosen.until);
     chosen.send = parser.values(options.send);
     chosen.grep = parser.values(options.grep);
+    chosen.ignoreCase = parser.isSet(options.ignoreCase);
     if (const QString wrong = check(parser, options, chosen); !wrong.isEmpty())
         return mistake(wrong);
     return {chosen, {}, EXIT_SUCCESS};

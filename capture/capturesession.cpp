@@ -74,11 +74,12 @@ bool CaptureSession::start()
     log_ = std::make_unique<CaptureOutput>(*file_, options_.format, wallClockNow());
     lossLook_.start();
     if (!options_.grep.isEmpty()) {
-        log_->keepOnly(std::make_unique<LineGrep>(options_.grep, [](const QString& pattern) {
-            say(QStringLiteral("--grep '%1' gave up on a line that backtracks too much for it; "
-                               "such lines are left out")
-                    .arg(pattern));
-        }));
+        log_->keepOnly(std::make_unique<LineGrep>(
+            options_.grep, options_.ignoreCase, [](const QString& pattern) {
+                say(QStringLiteral("--grep '%1' gave up on a line that backtracks too much for it; "
+                                   "such lines are left out")
+                        .arg(pattern));
+            }));
     }
     if (!options_.untilBytes.isEmpty()) {
         log_->watchFor(options_.untilBytes, [this] {

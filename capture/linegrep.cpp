@@ -2,16 +2,20 @@
 
 #include "log/ansiparser.h"
 
-QRegularExpression LineGrep::compile(const QString& pattern)
+QRegularExpression LineGrep::compile(const QString& pattern, bool ignoreCase)
 {
-    return QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (ignoreCase)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(pattern, options);
 }
 
-LineGrep::LineGrep(const QStringList& patterns, std::function<void(const QString&)> gaveUp)
+LineGrep::LineGrep(const QStringList& patterns, bool ignoreCase,
+                   std::function<void(const QString&)> gaveUp)
     : gaveUp_(std::move(gaveUp))
 {
     for (const QString& pattern : patterns)
-        patterns_.append(compile(pattern));
+        patterns_.append(compile(pattern, ignoreCase));
 }
 
 QByteArray LineGrep::feed(QByteArrayView text)

@@ -14,12 +14,14 @@
 class LineGrep
 {
 public:
-    // Each pattern as the capture compiles it: Perl's syntax, Unicode classes (\w takes Cyrillic).
-    static QRegularExpression compile(const QString& pattern);
+    // Each pattern as the capture compiles it: Perl's syntax, Unicode classes (\w takes Cyrillic),
+    // case-sensitive unless told.
+    static QRegularExpression compile(const QString& pattern, bool ignoreCase);
 
     // patterns must compile. gaveUp is called, once, with the pattern for the first line that it
     // could not be matched against within the matcher's limit; such a line is not kept.
-    LineGrep(const QStringList& patterns, std::function<void(const QString&)> gaveUp);
+    LineGrep(const QStringList& patterns, bool ignoreCase,
+             std::function<void(const QString&)> gaveUp);
 
     // The complete lines of text kept, with their breaks.
     QByteArray feed(QByteArrayView text);

@@ -78,7 +78,7 @@ TEST(CaptureOutputTest, KeepsTheMatchingLinesWholeAndStillWatchesTheRest)
         CaptureOutput output(*file, RecordFormat::Text, wall);
         output.watchFor("boot", [&] { bootSeen = true; });
         output.keepOnly(
-            std::make_unique<LineGrep>(QStringList{"S P", "^DONE"}, [](const QString&) {}));
+            std::make_unique<LineGrep>(QStringList{"S P", "^DONE"}, false, [](const QString&) {}));
         const std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
         LogFormatter formatter(
             output, [&] { return now; }, [](LineTime) { return QStringLiteral("04:29:44"); },

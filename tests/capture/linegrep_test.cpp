@@ -11,6 +11,7 @@ namespace
 struct FilterCase {
     const char* name;
     QStringList patterns;
+    bool ignoreCase;
     std::vector<QByteArray> pieces; // the output's text as it comes, UTF-8 with LF breaks
     QByteArray kept;                // the lines written while it came
     QByteArray last;                // the open line written at the end
@@ -29,7 +30,7 @@ TEST_P(LineGrepTest, KeepsTheCompleteLinesThatMatchAnyPattern)
 {
     const FilterCase& c = GetParam();
     int gaveUp = 0;
-    LineGrep grep(c.patterns, [&](const QString&) { ++gaveUp; });
+    LineGrep grep(c.patterns, c.ignoreCase, [&](const QString&) { ++gaveUp; });
     QByteArray kept;
     for (const QByteArray& piece : c.pieces)
         kept += grep.feed(piece);
@@ -45,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         // other lines, and the separator, are left out.
         FilterCase{"piecesOfALine",
                    {"S P"},
+                   false,
                    {"___10:00:01___\nboot\nTES", "TS ", "PASSED\nnext\n"},
                    "TESTS PASSED\n",
                    ""},
@@ -52,21 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         // the lines came.
         FilterCase{"anyPattern",
                    {"^ERR", "FAIL$", "E"},
+                   false,
                    {"ERR 1\nok\nTest 2 FAIL\nFAIL at 3\nEND\n"},
                    "ERR 1\nTest 2 FAIL\nEND\n",
                    ""},
         // The separator is a line like the others: kept when it matches.
         FilterCase{"separatorThatMatches",
                    {"10:00", "^boot$"},
+                   false,
                    {"___10:00:01___\nboot\nrun\n"},
                    "___10:00:01___\nboot\n",
                    ""},
         // The line without a break at the end is written as it came, when it matches.
-        FilterCase{"openLineAtTheEnd", {"PASS"}, {"ok\nDONE PA", "SS"}, "", "DONE PASS"},
-        FilterCase{"openLineNotKept", {"PASS"}, {"PASS\nDONE"}, "PASS\n", ""},
+        FilterCase{"openLineAtTheEnd", {"PASS"}, false, {"ok\nDONE PA", "SS"}, "", "DONE PASS"},
+        FilterCase{"openLineNotKept", {"PASS"}, false, {"PASS\nDONE"}, "PASS\n", ""},
         // Unicode text against Unicode patterns, \w included; case counts.
         FilterCase{"cyrillic",
                    {"^Тест \\w+: ошибка", "ГОТОВО"},
+                   false,
                    {"Тест один: ошибка\nТест два: ok\nготово\nГОТОВО\n"},
                    "Тест один: ошибка\nГОТОВО\n",
                    ""},
@@ -74,11 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
         // them; a sequence's text of its own (a title) is not matched either.
         FilterCase{"withoutEscapeSequences",
                    {"Test 3: FAIL", "title"},
+                   false,
                    {"\x1b[1;31mTest 3: \x1b[0mFAIL\n\x1b]0;title\x07ok\n"},
                    "\x1b[1;31mTest 3: \x1b[0mFAIL\n",
                    ""},
+        // Either case, of Cyrillic letters too, when told.
+        FilterCase{"ignoreCase",
+                   {"^тест \\d+: ОШИБКА", "fail"},
+                   true,
+                   {"Тест 1: ошибка\nТест 2: ok\nFAIL\n"},
+                   "Тест 1: ошибка\nFAIL\n",
+                   ""},
         // An empty line is a line; only an empty pattern keeps it.
-        FilterCase{"emptyLines", {"^$"}, {"a\n\n", "\nb\n"}, "\n\n", ""}),
+        FilterCase{"emptyLines", {"^$"}, false, {"a\n\n", "\nb\n"}, "\n\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pattern that backtracks without end on a long line gives up on it at the matcher's limit: the
@@ -86,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineGrepLimitTest, ALineThatBacktracksPastTheLimitIsNotKeptAndSaidOnce)
 {
     QStringList said;
-    LineGrep grep({"(a+)+$", "^ok"}, [&](const QString& pattern) { said.append(pattern); });
+    LineGrep grep({"(a+)+$", "^ok"}, false, [&](const QString& pattern) { said.append(pattern); });
     const QByteArray endless = QByteArray(100'000, 'a') + '!';
     const QByteArray kept = grep.feed(endless + "\nok 1\n" + endless + "\naaa\n");
     EXPECT_EQ(kept.toStdString(), "ok 1\naaa\n");
