@@ -85,6 +85,12 @@ protected:
         return capture_.exitCode();
     }
     QByteArray readSoFar() { return bytesOf(device_.record().events(Kind::BulkIn)); }
+    // The device sends text in Windows-1251.
+    void deliverText(QStringView text)
+    {
+        const QByteArray bytes = QStringEncoder("windows-1251").encode(text);
+        device_.deliver(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    }
 
     EmulatedDevice device_;
     QProcess capture_;
@@ -97,8 +103,7 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
     device_.plugIn();
     start({"--until", "TESTS PASSED"});
     ASSERT_TRUE(waitForPolling());
-    const QByteArray cyrillic = QStringEncoder("windows-1251").encode(u"Тест 1: ok\r\n");
-    device_.deliver(std::string_view(cyrillic.constData(), std::size_t(cyrillic.size())));
+    deliverText(u"Тест 1: ok\r\n");
     // Split across two blocks, and a line that comes with the one that completes it.
     device_.deliver("TESTS PA");
     device_.deliver("SSED\r\nafter\r\n");
@@ -125,9 +130,7 @@ TEST_F(CaptureTest, grepWritesOnlyTheMatchingLines)
     device_.plugIn();
     start({"--grep", "^Тест \\d+: ошибка", "--grep", "S P", "--until", "the end"});
     ASSERT_TRUE(waitForPolling());
-    const QByteArray cyrillic =
-        QStringEncoder("windows-1251").encode(u"Тест 1: ok\r\nТест 2: ошибка\r\n");
-    device_.deliver(std::string_view(cyrillic.constData(), std::size_t(cyrillic.size())));
+    deliverText(u"Тест 1: ok\r\nТест 2: ошибка\r\n");
     device_.deliver("TESTS PA");
     device_.deliver("SSED\r\nthe end\r\n");
 
