@@ -154,8 +154,7 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "text, a hex dump or the raw bytes, to standard output or a file. The --send commands, "
         "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, "
         "after --timeout, or on --until; --grep keeps only the matching lines; exits 0; 2 when "
-        "--until was not met; 1 on a device or "
-        "file error; 64 on a wrong command line."));
+        "--until was not met; 1 on a device or file error; 64 on a wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
