@@ -1,10 +1,12 @@
 #include "capture/captureoptions.h"
 
+#include "capture/linegrep.h"
 #include "log/windows1251.h"
 #include "send/commandbytes.h"
 #include "terminal/commonoptions.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,6 +48,15 @@ struct Options {
         QStringLiteral("End each --send with <kind>: cr (what Enter sends; the default), lf, "
                        "crlf or none."),
         QStringLiteral("kind")};
+    QCommandLineOption grep{
+        QStringLiteral("grep"),
+        QStringLiteral("Write only the lines whose text, as shown (without colour sequences), "
+                       "matches the regular expression <pattern> (Perl's syntax); repeatable: a "
+                       "line matching any is written."),
+        QStringLiteral("pattern")};
+    QCommandLineOption ignoreCase{
+        {QStringLiteral("i"), QStringLiteral("ignore-case")},
+        QStringLiteral("Match the --grep patterns in either case, Cyrillic letters too.")};
 };
 
 // A character Windows-1251 has no byte for, quoted with its code: "'✓' (U+2713)".
@@ -53,6 +64,24 @@ QString named(const PasteBytes::Refused& refused)
 {
     return QStringLiteral("'%1' (%2)")
         .arg(QString::fromUcs4(&refused.character, 1), codePointName(refused.character));
+}
+
+QString checkGrep(const QCommandLineParser& parser, const Options& options,
+                  const CaptureOptions& chosen)
+{
+    if (chosen.ignoreCase && chosen.grep.isEmpty())
+        return QStringLiteral("--ignore-case is of use only with --grep");
+    // The exact bytes have no lines to choose from.
+    if (parser.isSet(options.grep) && parser.isSet(options.raw))
+        return CommonOptions::notTogether({options.grep, options.raw});
+    for (const QString& pattern : chosen.grep) {
+        if (const QRegularExpression expression = LineGrep::compile(pattern, chosen.ignoreCase);
+            !expression.isValid())
+            return QStringLiteral("--grep '%1' is not a regular expression: %2 at character %3")
+                .arg(pattern, expression.errorString())
+                .arg(expression.patternErrorOffset());
+    }
+    return {};
 }
 
 QString checkUntil(const QCommandLineParser& parser, const Options& options,
@@ -110,6 +139,8 @@ QString check(const QCommandLineParser& parser, const Options& options, CaptureO
     }
     if (const QString wrong = checkUntil(parser, options, chosen); !wrong.isEmpty())
         return wrong;
+    if (const QString wrong = checkGrep(parser, options, chosen); !wrong.isEmpty())
+        return wrong;
     return checkSend(parser, options, chosen);
 }
 
@@ -122,13 +153,13 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
         "Captures what the Quellon USB device (1002:6666) sends, without a window: the log's "
         "text, a hex dump or the raw bytes, to standard output or a file. The --send commands, "
         "then standard input, go to the device as typed keys do. Ends on SIGINT or SIGTERM, "
-        "after --timeout, or on --until; exits 0; 2 when --until was not met; 1 on a device or "
-        "file error; 64 on a wrong command line."));
+        "after --timeout, or on --until; --grep keeps only the matching lines; exits 0; 2 when "
+        "--until was not met; 1 on a device or file error; 64 on a wrong command line."));
     const CommonOptions common;
     const Options options;
     QList<QCommandLineOption> all = common.options();
     all.append({options.hex, options.raw, options.output, options.timeout, options.until,
-                options.send, options.lineEnd});
+                options.send, options.lineEnd, options.grep, options.ignoreCase});
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -149,6 +180,8 @@ CaptureCommandLine parseCaptureCommandLine(const QStringList& arguments)
     chosen.until = parser.value(options.until);
     chosen.untilBytes = windows1251Bytes(chosen.until);
     chosen.send = parser.values(options.send);
+    chosen.grep = parser.values(options.grep);
+    chosen.ignoreCase = parser.isSet(options.ignoreCase);
     if (const QString wrong = check(parser, options, chosen); !wrong.isEmpty())
         return mistake(wrong);
     return {chosen, {}, EXIT_SUCCESS};

@@ -21,7 +21,9 @@ struct CaptureOptions {
     QByteArray untilBytes; // the same in Windows-1251, as the device sends it; empty: none
     QStringList send;      // the commands given, in order
     LineEnding lineEnd = LineEnding::Cr;
-    QByteArray sendBytes; // the commands as the device gets them, each with the line end
+    QByteArray sendBytes;    // the commands as the device gets them, each with the line end
+    QStringList grep;        // the patterns a line of the output is kept for; empty: every line
+    bool ignoreCase = false; // of the patterns
 };
 
 // Either the options to capture with, or a text to print (stdout on status 0, stderr otherwise)

@@ -16,16 +16,35 @@ void CaptureOutput::watchFor(const QByteArray& text, std::function<void()> found
     found_ = std::move(found);
 }
 
+void CaptureOutput::keepOnly(std::unique_ptr<LineGrep> grep)
+{
+    grep_ = std::move(grep);
+}
+
+void CaptureOutput::finish()
+{
+    if (!grep_)
+        return;
+    if (const QByteArray last = grep_->finish(); !last.isEmpty())
+        file_.append(last);
+}
+
+void CaptureOutput::write(const QByteArray& text)
+{
+    if (const QByteArray kept = grep_ ? grep_->feed(text) : text; !kept.isEmpty())
+        file_.append(kept);
+}
+
 void CaptureOutput::addLine(const QString& line, LineTime time)
 {
     if (format_ != RecordFormat::Raw)
-        file_.append(text_.line(line, time));
+        write(text_.line(line, time));
 }
 
 void CaptureOutput::appendText(const QByteArray& bytes, LineTime time)
 {
     if (format_ != RecordFormat::Raw)
-        file_.append(text_.text(bytes, time));
+        write(text_.text(bytes, time));
 }
 
 void CaptureOutput::endLine()
@@ -33,7 +52,7 @@ void CaptureOutput::endLine()
     if (format_ == RecordFormat::Raw)
         return;
     if (const QByteArray lineBreak = text_.endLine(); !lineBreak.isEmpty())
-        file_.append(lineBreak);
+        write(lineBreak);
 }
 
 void CaptureOutput::received(QByteArrayView block)

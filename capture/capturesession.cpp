@@ -73,6 +73,14 @@ bool CaptureSession::start()
     }
     log_ = std::make_unique<CaptureOutput>(*file_, options_.format, wallClockNow());
     lossLook_.start();
+    if (!options_.grep.isEmpty()) {
+        log_->keepOnly(std::make_unique<LineGrep>(
+            options_.grep, options_.ignoreCase, [](const QString& pattern) {
+                say(QStringLiteral("--grep '%1' gave up on a line that backtracks too much for it; "
+                                   "such lines are left out")
+                        .arg(pattern));
+            }));
+    }
     if (!options_.untilBytes.isEmpty()) {
         log_->watchFor(options_.untilBytes, [this] {
             QMetaObject::invokeMethod(
@@ -159,8 +167,10 @@ void CaptureSession::finish(int status, const QString& message)
     timeout_.stop();
     lossLook_.stop();
     input_.stop();
-    stopDeviceLink();
-    // Every block the worker read is queued by now; it all goes out before the capture ends.
+    // Every block the worker read is queued by now, and the line a filter holds once the worker
+    // is gone; it all goes out before the capture ends.
+    if (stopDeviceLink() && log_)
+        log_->finish();
     if (file_)
         file_->close(kOutputWait);
     if (!message.isEmpty())

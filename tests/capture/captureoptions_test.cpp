@@ -67,6 +67,8 @@ TEST_P(CaptureOptionsTest, CapturesOrPrintsAndExits)
         EXPECT_EQ(got.send, want.send);
         EXPECT_EQ(got.lineEnd, want.lineEnd);
         EXPECT_EQ(got.sendBytes.toHex(' '), want.sendBytes.toHex(' '));
+        EXPECT_EQ(got.grep, want.grep);
+        EXPECT_EQ(got.ignoreCase, want.ignoreCase);
         return;
     }
     EXPECT_FALSE(parsed.options.has_value());
@@ -128,10 +130,35 @@ INSTANTIATE_TEST_SUITE_P(
                  })),
         captures("lineEndAlone", {"--line-end", "lf"},
                  with([](CaptureOptions& o) { o.lineEnd = LineEnding::Lf; })),
+        // Every pattern, in order, with the text forms; an empty one keeps every line.
+        captures("grep", {"--grep", "^Test [0-9]+: FAIL", "--hex", "--grep=Ошибка|сбой", "--grep="},
+                 with([](CaptureOptions& o) {
+                     o.grep = QStringList{"^Test [0-9]+: FAIL", "Ошибка|сбой", ""};
+                     o.hex = true;
+                 })),
+        captures("grepIgnoreCase", {"-i", "--grep", "fail"}, with([](CaptureOptions& o) {
+                     o.grep = QStringList{"fail"};
+                     o.ignoreCase = true;
+                 })),
         exits("help", {"--help"}, 0, "--until <text>"),
         exits("version", {"--version"}, 0, "quellon-capture " QUELLON_VERSION "\n"),
         exits("hexAndRaw", {"--hex", "--raw"}, kMistake,
               ": --hex and --raw cannot be used together\n"),
+        exits("grepAndRaw", {"--grep", "x", "--raw"}, kMistake,
+              ": --grep and --raw cannot be used together\n"),
+        exits("grepUnclosed", {"--grep", "ok", "--grep", "Test (1"}, kMistake,
+              ": --grep 'Test (1' is not a regular expression: missing closing parenthesis at "
+              "character 7\n"),
+        exits("grepBadRepeat", {"--grep", "*ok"}, kMistake,
+              ": --grep '*ok' is not a regular expression: quantifier does not follow a "
+              "repeatable item at character 0\n"),
+        // Compiled as it will match: the mistake is found either way.
+        exits("grepUnclosedIgnoringCase", {"--ignore-case", "--grep", "[a-"}, kMistake,
+              ": --grep '[a-' is not a regular expression: missing terminating ] for character "
+              "class at character 3\n"),
+        exits("ignoreCaseAlone", {"--ignore-case"}, kMistake,
+              ": --ignore-case is of use only with --grep\n"),
+        exits("grepMissing", {"--grep"}, kMistake, "option '--grep' needs a pattern\n"),
         exits("timeoutZero", {"--timeout", "0"}, kMistake, "above 0, not '0'"),
         exits("timeoutWord", {"--timeout", "soon"}, kMistake, "above 0, not 'soon'"),
         exits("timeoutInfinite", {"--timeout", "inf"}, kMistake, "above 0, not 'inf'"),
@@ -178,9 +205,10 @@ TEST(CaptureHelpTest, NamesEveryOption)
     const QString help =
         parseCaptureCommandLine({QStringLiteral("quellon-capture"), QStringLiteral("--help")})
             .message;
-    for (const char* option : {"-h, --help", "--version", "--device <port>", "--list-devices",
-                               "--hex", "--raw", "-o, --output <file>", "--timeout <seconds>",
-                               "--until <text>", "--send <text>", "--line-end <kind>"})
+    for (const char* option :
+         {"-h, --help", "--version", "--device <port>", "--list-devices", "--hex", "--raw",
+          "-o, --output <file>", "--timeout <seconds>", "--until <text>", "--send <text>",
+          "--line-end <kind>", "--grep <pattern>", "-i, --ignore-case"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option << " not in:\n"
                                                           << help.toStdString();
 }

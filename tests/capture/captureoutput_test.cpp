@@ -62,4 +62,39 @@ TEST(CaptureOutputTest, ASeparatorStandsAloneAndTheTextAfterItStartsALine)
     }
 }
 
+// With --grep the header still says when the capture started; of the log's lines only those that
+// match are written, whole, the separators among the rest; the line left open goes out at the end,
+// and --until still sees the lines left out.
+TEST(CaptureOutputTest, KeepsTheMatchingLinesWholeAndStillWatchesTheRest)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grep"));
+    const LineTime wall = QDateTime(QDate(2024, 3, 11), QTime(4, 29, 44)).toMSecsSinceEpoch();
+    int error = 0;
+    std::unique_ptr<RecordFile> file = RecordFile::open(path, {}, &error);
+    ASSERT_TRUE(file) << error;
+    bool bootSeen = false;
+    {
+        CaptureOutput output(*file, RecordFormat::Text, wall);
+        output.watchFor("boot", [&] { bootSeen = true; });
+        output.keepOnly(
+            std::make_unique<LineGrep>(QStringList{"S P", "^DONE"}, false, [](const QString&) {}));
+        const std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+        LogFormatter formatter(
+            output, [&] { return now; }, [](LineTime) { return QStringLiteral("04:29:44"); },
+            [&] { return wall; });
+        for (const QByteArray block : {"boot\r\nTESTS PA", "SSED\r\nok\r\n", "DONE"}) {
+            output.received(block);
+            formatter.showAsText(block);
+        }
+        output.finish();
+    }
+    file->close();
+    const QByteArray written = contents(path);
+    EXPECT_TRUE(bootSeen);
+    ASSERT_TRUE(written.startsWith("==== Запись начата 2024-03-11 04:29:44.000 UTC"))
+        << written.toStdString();
+    EXPECT_EQ(written.sliced(written.indexOf('\n') + 1).toStdString(), "TESTS PASSED\nDONE");
+}
+
 } // namespace

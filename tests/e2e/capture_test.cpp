@@ -85,6 +85,12 @@ protected:
         return capture_.exitCode();
     }
     QByteArray readSoFar() { return bytesOf(device_.record().events(Kind::BulkIn)); }
+    // The device sends text in Windows-1251.
+    void deliverText(QStringView text)
+    {
+        const QByteArray bytes = QStringEncoder("windows-1251").encode(text);
+        device_.deliver(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    }
 
     EmulatedDevice device_;
     QProcess capture_;
@@ -97,8 +103,7 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
     device_.plugIn();
     start({"--until", "TESTS PASSED"});
     ASSERT_TRUE(waitForPolling());
-    const QByteArray cyrillic = QStringEncoder("windows-1251").encode(u"Тест 1: ok\r\n");
-    device_.deliver(std::string_view(cyrillic.constData(), std::size_t(cyrillic.size())));
+    deliverText(u"Тест 1: ok\r\n");
     // Split across two blocks, and a line that comes with the one that completes it.
     device_.deliver("TESTS PA");
     device_.deliver("SSED\r\nafter\r\n");
@@ -116,6 +121,43 @@ TEST_F(CaptureTest, untilMetEndsWithStatusZeroAndTheWholeTextUpToIt)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Тест 1: ok\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TESTS PASSED\nafter\n"))) << text.toStdString();
+}
+
+// Only the lines that match reach the output, a line split across blocks matched whole, while
+// --until still ends the capture on a line left out.
+TEST_F(CaptureTest, grepWritesOnlyTheMatchingLines)
+{
+    device_.plugIn();
+    start({"--grep", "^Тест \\d+: ошибка", "--grep", "S P", "--until", "the end"});
+    ASSERT_TRUE(waitForPolling());
+    deliverText(u"Тест 1: ok\r\nТест 2: ошибка\r\n");
+    device_.deliver("TESTS PA");
+    device_.deliver("SSED\r\nthe end\r\n");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_EQ(errors_, QString());
+    const QString text = QString::fromUtf8(output_);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("==== Запись начата "))) << text.toStdString();
+    EXPECT_EQ(text.sliced(text.indexOf(u'\n') + 1).toStdString(), "Тест 2: ошибка\nTESTS PASSED\n");
+}
+
+// A pattern that backtracks without end gives up on each such line, saying so once, and the
+// capture goes on to its end with the lines the other pattern keeps. A thousand a's are past the
+// matcher's limit already (the long lines are the filter's own test).
+TEST_F(CaptureTest, grepGivesUpOnALineThatBacktracksWithoutEndAndGoesOn)
+{
+    device_.plugIn();
+    start({"--grep", "(a+)+$", "--grep", "^ok", "--until", "the end"});
+    ASSERT_TRUE(waitForPolling());
+    const std::string endless = std::string(1'000, 'a') + "!\r\n";
+    device_.deliver(endless + "ok 1\r\n");
+    device_.deliver(endless + "ok 2\r\nthe end\r\n");
+
+    ASSERT_EQ(finished(), 0) << errors_.toStdString();
+    EXPECT_EQ(errors_.toStdString(), "quellon-capture: --grep '(a+)+$' gave up on a line that "
+                                     "backtracks too much for it; such lines are left out\n");
+    const QString text = QString::fromUtf8(output_);
+    EXPECT_EQ(text.sliced(text.indexOf(u'\n') + 1).toStdString(), "ok 1\nok 2\n");
 }
 
 TEST_F(CaptureTest, timeOutWithoutTheTextEndsWithStatusTwoAndSaysWhy)
