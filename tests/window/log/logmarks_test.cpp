@@ -19,6 +19,15 @@ void pressMark(LogView& view)
     QTest::keyClick(&view, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+// Selects part of each line in turn and marks it with the key.
+void markEach(LogView& view, std::initializer_list<std::uint64_t> lines)
+{
+    for (const std::uint64_t line : lines) {
+        view.setSelection({line, 0}, {line, 1});
+        pressMark(view);
+    }
+}
+
 std::vector<std::uint64_t> ids(std::initializer_list<std::uint64_t> list)
 {
     return list;
@@ -58,10 +67,7 @@ TEST_F(LogViewTest, F2AndShiftF2SelectTheNextAndPreviousMarkAndScrollToItRoundTh
 {
     addLines(0, 200);
     const std::uint64_t first = view_.store().firstId();
-    for (const std::uint64_t line : {first + 20, first + 150}) {
-        view_.setSelection({line, 0}, {line, 1});
-        pressMark(view_);
-    }
+    markEach(view_, {first + 20, first + 150});
     view_.setSelection({first + 100, 0}, {first + 100, 0});
     ASSERT_TRUE(view_.isFollowing());
 
@@ -101,10 +107,7 @@ TEST_F(SmallLogMarksTest, MarksGoWithTheirDroppedLinesAndAClearRemovesThemAll)
 {
     addLines(0, 50);
     const std::uint64_t first = view_.store().firstId();
-    for (const std::uint64_t line : {first + 10, first + 40}) {
-        view_.setSelection({line, 0}, {line, 1});
-        pressMark(view_);
-    }
+    markEach(view_, {first + 10, first + 40});
     addLines(50, 130); // lines 0 to 30 go
     ASSERT_GT(view_.store().firstId(), first + 10);
     EXPECT_EQ(view_.markedLines().ids(), ids({first + 40}));
@@ -118,8 +121,7 @@ TEST_F(LogViewTest, AMarkedLineHasABarInTheMarginLeftOfItsText)
 {
     addLines(0, 5);
     const std::uint64_t first = view_.store().firstId();
-    view_.setSelection({first + 3, 0}, {first + 3, 1});
-    pressMark(view_);
+    markEach(view_, {first + 3});
     view_.setSelection({first, 0}, {first, 0}); // no selection drawn over the rows
     const LogLook look = LogLook::standard();
     const QImage image = view_.viewport()->grab().toImage();
