@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 
 void MarkedLines::toggle(std::uint64_t first, std::uint64_t last)
 {
@@ -11,15 +12,10 @@ void MarkedLines::toggle(std::uint64_t first, std::uint64_t last)
         ids_.erase(from, to);
         return;
     }
-    // The marks before the range, the whole range, the marks after it.
-    std::vector<std::uint64_t> merged;
-    merged.reserve(std::size_t(from - ids_.begin()) + (last - first + 1) +
-                   std::size_t(ids_.end() - to));
-    merged.insert(merged.end(), ids_.begin(), from);
-    for (std::uint64_t id = first; id <= last; ++id)
-        merged.push_back(id);
-    merged.insert(merged.end(), to, ids_.end());
-    ids_ = std::move(merged);
+    // In place, so that marking one line at the end, the usual case, moves nothing.
+    const auto at = ids_.erase(from, to);
+    const auto inserted = ids_.insert(at, last - first + 1, 0);
+    std::iota(inserted, inserted + std::ptrdiff_t(last - first + 1), first);
 }
 
 std::optional<std::uint64_t> MarkedLines::next(std::uint64_t from) const
