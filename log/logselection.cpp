@@ -19,6 +19,7 @@ bool isWordByte(char byte)
 void LogSelection::start(const LineStore& store, LogPosition at, Unit unit)
 {
     unit_ = unit;
+    placed_ = true;
     std::tie(pivotBegin_, pivotEnd_) = unitAt(store, at);
     begin_ = pivotBegin_;
     end_ = pivotEnd_;
@@ -34,6 +35,7 @@ void LogSelection::extendTo(const LineStore& store, LogPosition at)
 void LogSelection::selectAll(const LineStore& store)
 {
     unit_ = Unit::Character;
+    placed_ = true;
     pivotBegin_ = begin_ = store.start();
     pivotEnd_ = end_ = store.end();
 }

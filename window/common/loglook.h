@@ -17,7 +17,9 @@ struct LogLook {
     QColor selectedText;
     QColor match{255, 226, 110};
     QColor currentMatch{255, 150, 40};
-    QColor time{150, 110, 90}; // the time column: muted beside the text
+    QColor time{150, 110, 90};       // the time column: muted beside the text
+    QColor mark{40, 110, 220};       // the bar left of a marked line
+    QColor markedRow{225, 236, 250}; // and the tint of its rows
 
     // The font's size at start, and how far it can be changed.
     static constexpr int kStandardPoints = 8;

@@ -16,6 +16,13 @@ LogActions::LogActions(QWidget& log) : QObject(&log), log_(log)
     save_ = add(QStringLiteral("&Сохранить лог…"), QKeySequence(Qt::CTRL | Qt::Key_S));
 
     add(QString(), {})->setSeparator(true);
+    markLines_ =
+        add(QStringLiteral("Отм&етить строку"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    nextMark_ = add(QStringLiteral("Следу&ющая отметка"), QKeySequence(Qt::Key_F2));
+    previousMark_ =
+        add(QStringLiteral("Пред&ыдущая отметка"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+
+    add(QString(), {})->setSeparator(true);
     lineTimes_ =
         add(QStringLiteral("Время с&трок"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     lineTimes_->setCheckable(true);

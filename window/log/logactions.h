@@ -24,6 +24,10 @@ public:
     QAction* selectAll() const { return selectAll_; }
     QAction* find() const { return find_; }
     QAction* save() const { return save_; }
+    // Marks or unmarks the lines at the cursor; goes to the next or previous marked line.
+    QAction* markLines() const { return markLines_; }
+    QAction* nextMark() const { return nextMark_; }
+    QAction* previousMark() const { return previousMark_; }
     // Checkable: the time column, and its second form, the time since the line before.
     QAction* lineTimes() const { return lineTimes_; }
     QAction* lineTimeDeltas() const { return lineTimeDeltas_; }
@@ -67,6 +71,9 @@ private:
     QAction* selectAll_ = nullptr;
     QAction* find_ = nullptr;
     QAction* save_ = nullptr;
+    QAction* markLines_ = nullptr;
+    QAction* nextMark_ = nullptr;
+    QAction* previousMark_ = nullptr;
     QAction* lineTimes_ = nullptr;
     QAction* lineTimeDeltas_ = nullptr;
     QAction* colours_ = nullptr;

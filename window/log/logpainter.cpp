@@ -5,9 +5,10 @@
 #include <limits>
 
 LogPainter::LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
-                       const LogSearch& search, std::optional<LogPosition> currentMatch)
+                       const LogSearch& search, std::optional<LogPosition> currentMatch,
+                       const MarkedLines& marked)
     : look_(look), cells_(cells), selection_(selection), search_(search),
-      currentMatch_(currentMatch)
+      currentMatch_(currentMatch), marked_(marked)
 {
 }
 
@@ -25,6 +26,14 @@ LineMarks LogPainter::marksFor(std::uint64_t line) const
             marks.currentMatch = currentMatch_->column;
     }
     return marks;
+}
+
+// Under the row's text, which its own backgrounds and the selection still cover; the bar fills
+// the margin, where no text is drawn.
+void LogPainter::paintMarkedRow(QPainter& painter, int y, qreal right) const
+{
+    painter.fillRect(QRectF(0, y, right, look_.lineHeight), look_.markedRow);
+    painter.fillRect(QRectF(0, y, look_.margin - 1, look_.lineHeight), look_.mark);
 }
 
 void LogPainter::paintTimeColumn(QPainter& painter, int y, const QString& text) const
@@ -84,6 +93,7 @@ void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qr
         }
         const LineCells::Line line = cells_.line(id);
         const LineMarks marks = marksFor(id);
+        const bool marked = marked_.contains(id);
         const LineLayout layout = rows.layoutOf(id);
         const qsizetype lead = rows.leadRows(id);
         for (; row < lineRows && y < to; ++row, y += look_.lineHeight) {
@@ -93,6 +103,8 @@ void LogPainter::paint(QPainter& painter, const LogRows& rows, RowAnchor top, qr
                 paintDayRow(painter, y, line.day, textLeft, right);
                 continue;
             }
+            if (marked)
+                paintMarkedRow(painter, y, right);
             if (row == lead)
                 paintTimeColumn(painter, y, line.time);
             paintLogRow(painter, look_, QPointF(textLeft, y), line.text, layout,

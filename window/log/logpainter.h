@@ -5,6 +5,7 @@
 #include "log/logrows.h"
 #include "log/logsearch.h"
 #include "log/logselection.h"
+#include "log/markedlines.h"
 #include "window/common/loglook.h"
 #include "window/log/logrowpainter.h"
 
@@ -19,7 +20,8 @@ class LogPainter
 {
 public:
     LogPainter(const LogLook& look, LineCells& cells, const LogSelection& selection,
-               const LogSearch& search, std::optional<LogPosition> currentMatch);
+               const LogSearch& search, std::optional<LogPosition> currentMatch,
+               const MarkedLines& marked);
 
     // Draws the rows from top down that reach between the heights from and to (exclusive),
     // whole: the painter's clip keeps what lies outside.
@@ -28,6 +30,7 @@ public:
 
 private:
     LineMarks marksFor(std::uint64_t line) const;
+    void paintMarkedRow(QPainter& painter, int y, qreal right) const;
     void paintTimeColumn(QPainter& painter, int y, const QString& text) const;
     void paintDayRow(QPainter& painter, int y, const QString& date, qreal textLeft,
                      qreal right) const;
@@ -39,4 +42,5 @@ private:
     const LogSelection& selection_;
     const LogSearch& search_;
     const std::optional<LogPosition> currentMatch_;
+    const MarkedLines& marked_;
 };

@@ -50,6 +50,9 @@ LogView::LogView(QWidget* parent, std::size_t maxLines, std::size_t maxBytes)
     copier_ = new LogCopier(this);
     connect(actions_->copy(), &QAction::triggered, this, &LogView::copy);
     connect(actions_->selectAll(), &QAction::triggered, this, &LogView::selectAll);
+    connect(actions_->markLines(), &QAction::triggered, this, &LogView::toggleMarks);
+    connect(actions_->nextMark(), &QAction::triggered, this, [this] { goToMark(true); });
+    connect(actions_->previousMark(), &QAction::triggered, this, [this] { goToMark(false); });
     connect(actions_->lineTimes(), &QAction::toggled, this, &LogView::applyLineTimes);
     connect(actions_->lineTimeDeltas(), &QAction::toggled, this, &LogView::applyLineTimes);
     connect(actions_->colours(), &QAction::toggled, this, &LogView::setColoursShown);
@@ -115,6 +118,7 @@ void LogView::clear()
     repaintAll();
     store_.clear();
     selection_.clear();
+    marked_.clear();
     currentMatch_.reset();
     following_ = true;
     if (!batching_)
@@ -136,6 +140,7 @@ void LogView::afterChange()
 {
     if (store_.firstId() != seenFirstId_) {
         seenFirstId_ = store_.firstId();
+        marked_.dropBefore(seenFirstId_);
         const bool hadSelection = !selection_.isEmpty();
         const LogPosition selectedFrom = selection_.begin();
         selection_.keepFrom(store_);
@@ -182,6 +187,37 @@ void LogView::showMatch(std::optional<LogPosition> at)
         setTop(rows().moved(rows().rowAt(*at), -viewRows() / 3));
     }
     repaintAll();
+}
+
+std::pair<std::uint64_t, std::uint64_t> LogView::linesAtCursor() const
+{
+    if (selection_.isPlaced() && store_.contains(selection_.begin().line))
+        return selection_.lines();
+    // The open last line is empty until something arrives on it.
+    const std::uint64_t last = store_.lastId();
+    const bool lastEmpty = store_.line(last).isEmpty() && last > store_.firstId();
+    return {last - lastEmpty, last - lastEmpty};
+}
+
+void LogView::toggleMarks()
+{
+    const auto [first, last] = linesAtCursor();
+    marked_.toggle(first, last);
+    repaintAll();
+}
+
+void LogView::goToMark(bool forward)
+{
+    const auto [first, last] = linesAtCursor();
+    const std::optional<std::uint64_t> to = forward ? marked_.next(last) : marked_.previous(first);
+    if (!to)
+        return;
+    selection_.start(store_, {*to, 0}, LogSelection::Unit::Line);
+    holdView();
+    if (!rows().rowOf(top_, {*to, 0}, viewRows() - 1))
+        setTop(rows().moved(rows().rowAt({*to, 0}), -viewRows() / 3));
+    repaintAll();
+    emit selectionChanged();
 }
 
 void LogView::searchChanged()
@@ -303,7 +339,7 @@ void LogView::paintEvent(QPaintEvent* event)
     painter.fillRect(area, look_.base);
     LineCells cells(store_, shownColumns());
     // A row more each side, for a glyph that reaches past its row.
-    LogPainter(look_, cells, selection_, search_, currentMatch_)
+    LogPainter(look_, cells, selection_, search_, currentMatch_, marked_)
         .paint(painter, rows(), top_, onScreen().textLeft(),
                {area.top() - look_.lineHeight, area.bottom() + 1 + look_.lineHeight});
 }

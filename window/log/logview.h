@@ -6,6 +6,7 @@
 #include "log/logsearch.h"
 #include "log/logselection.h"
 #include "log/logsink.h"
+#include "log/markedlines.h"
 #include "window/common/loglook.h"
 #include "window/log/logframes.h"
 #include "window/log/loggeometry.h"
@@ -68,6 +69,8 @@ public:
     const LogSelection& selection() const { return selection_; }
     void setSelection(LogPosition from, LogPosition to);
     bool isFollowing() const { return following_; }
+    // The lines the user marked; dropped lines lose their marks, a clear all of them.
+    const MarkedLines& markedLines() const { return marked_; }
     std::uint64_t newLineCount() const;
     RowAnchor top() const { return top_; }
 
@@ -143,10 +146,18 @@ private:
     void copySelection(QClipboard::Mode mode);
     void tellAssistiveTechnology();
     void move(const LogMove& move);
+    // The lines the selection is on; with none, the line of the last click; before any, the last
+    // line with text.
+    std::pair<std::uint64_t, std::uint64_t> linesAtCursor() const;
+    void toggleMarks();
+    // Selects the next (previous) marked line from the cursor's and scrolls it into view, as a
+    // search shows its match.
+    void goToMark(bool forward);
 
     LineStore store_;
     LogLook look_;
     LogSelection selection_;
+    MarkedLines marked_;
     LogSearch search_;
     std::optional<LogPosition> currentMatch_;
     qsizetype columns_ = 80;

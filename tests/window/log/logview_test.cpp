@@ -133,19 +133,28 @@ TEST_F(LogViewTest, MenuOffersRussianEntriesWhoseShortcutsWorkAndSendNothing)
         if (action->isVisible())
             texts << action->text() + u' ' + action->shortcut().toString();
     }
-    EXPECT_EQ(
-        texts,
-        (QStringList{QStringLiteral("&Копировать Ctrl+Shift+C"),
-                     QStringLiteral("&Выделить всё Ctrl+Shift+A"), QStringLiteral("&Найти… Ctrl+F"),
-                     QStringLiteral("&Сохранить лог… Ctrl+S"), QStringLiteral(" "),
-                     QStringLiteral("Время с&трок Ctrl+Shift+T"),
-                     QStringLiteral("Время от &предыдущей строки "), QStringLiteral("&Цвета ANSI "),
-                     QStringLiteral("Симво&лы в Hex "), QStringLiteral(" "),
-                     QStringLiteral("К&рупнее Ctrl+="), QStringLiteral("&Мельче Ctrl+-"),
-                     QStringLiteral("&Обычный размер Ctrl+0"), QStringLiteral(" "),
-                     QStringLiteral("Вставить в &устройство Ctrl+Shift+V"),
-                     QStringLiteral("Отправить &файл… "), QStringLiteral("П&аузы при отправке… "),
-                     QStringLiteral("Клави&ши терминала ")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Копировать Ctrl+Shift+C"),
+                                  QStringLiteral("&Выделить всё Ctrl+Shift+A"),
+                                  QStringLiteral("&Найти… Ctrl+F"),
+                                  QStringLiteral("&Сохранить лог… Ctrl+S"),
+                                  QStringLiteral(" "),
+                                  QStringLiteral("Отм&етить строку Ctrl+Shift+M"),
+                                  QStringLiteral("Следу&ющая отметка F2"),
+                                  QStringLiteral("Пред&ыдущая отметка Shift+F2"),
+                                  QStringLiteral(" "),
+                                  QStringLiteral("Время с&трок Ctrl+Shift+T"),
+                                  QStringLiteral("Время от &предыдущей строки "),
+                                  QStringLiteral("&Цвета ANSI "),
+                                  QStringLiteral("Симво&лы в Hex "),
+                                  QStringLiteral(" "),
+                                  QStringLiteral("К&рупнее Ctrl+="),
+                                  QStringLiteral("&Мельче Ctrl+-"),
+                                  QStringLiteral("&Обычный размер Ctrl+0"),
+                                  QStringLiteral(" "),
+                                  QStringLiteral("Вставить в &устройство Ctrl+Shift+V"),
+                                  QStringLiteral("Отправить &файл… "),
+                                  QStringLiteral("П&аузы при отправке… "),
+                                  QStringLiteral("Клави&ши терминала ")}));
     view_.addLine(QStringLiteral("one"), 0);
     view_.appendText("two", 0);
     QTest::keyClick(&view_, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
