@@ -181,43 +181,8 @@ void LogView::showMatch(std::optional<LogPosition> at)
 {
     currentMatch_ = at;
     if (at)
-        holdView();
-    if (at && !rows().rowOf(top_, *at, viewRows() - 1)) {
-        // The match goes a third of the way down, with the lines before it for context.
-        setTop(rows().moved(rows().rowAt(*at), -viewRows() / 3));
-    }
+        bringIntoView(*at);
     repaintAll();
-}
-
-std::pair<std::uint64_t, std::uint64_t> LogView::linesAtCursor() const
-{
-    if (selection_.isPlaced() && store_.contains(selection_.begin().line))
-        return selection_.lines();
-    // The open last line is empty until something arrives on it.
-    const std::uint64_t last = store_.lastId();
-    const bool lastEmpty = store_.line(last).isEmpty() && last > store_.firstId();
-    return {last - lastEmpty, last - lastEmpty};
-}
-
-void LogView::toggleMarks()
-{
-    const auto [first, last] = linesAtCursor();
-    marked_.toggle(first, last);
-    repaintAll();
-}
-
-void LogView::goToMark(bool forward)
-{
-    const auto [first, last] = linesAtCursor();
-    const std::optional<std::uint64_t> to = forward ? marked_.next(last) : marked_.previous(first);
-    if (!to)
-        return;
-    selection_.start(store_, {*to, 0}, LogSelection::Unit::Line);
-    holdView();
-    if (!rows().rowOf(top_, {*to, 0}, viewRows() - 1))
-        setTop(rows().moved(rows().rowAt({*to, 0}), -viewRows() / 3));
-    repaintAll();
-    emit selectionChanged();
 }
 
 void LogView::searchChanged()
@@ -253,6 +218,13 @@ void LogView::setTopRow(RowAnchor top)
 {
     top_ = top;
     topColumn_ = top.row < rows().leadRows(top.line) ? -1 : rows().firstColumnOf(top);
+}
+
+void LogView::bringIntoView(LogPosition at)
+{
+    holdView();
+    if (!rows().rowOf(top_, at, viewRows() - 1))
+        setTop(rows().moved(rows().rowAt(at), -viewRows() / 3));
 }
 
 void LogView::holdView()

@@ -138,6 +138,9 @@ private:
     void setTopRow(RowAnchor top);
     // Leaves follow mode where the view is, without moving it.
     void holdView();
+    // Holds the view and, where at is off the screen, brings it a third of the way down, with the
+    // lines before it for context.
+    void bringIntoView(LogPosition at);
     void scrollByRows(qsizetype delta);
     void scrollBarMoved(int value);
     void updateScrollBar();
